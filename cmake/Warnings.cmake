@@ -1,0 +1,39 @@
+# Strict warnings for our own code; generated and third-party headers come in as SYSTEM.
+add_library(nimbo_warnings INTERFACE)
+target_compile_options(nimbo_warnings INTERFACE -Wall -Wextra -Wpedantic -Wshadow -Wnon-virtual-dtor
+  -Wold-style-cast -Wcast-align -Woverloaded-virtual -Wnull-dereference -Wimplicit-fallthrough)
+if(NIMBO_WERROR)
+  target_compile_options(nimbo_warnings INTERFACE -Werror)
+endif()
+
+if(NIMBO_SANITIZE)
+  set(NIMBO_STATIC OFF CACHE BOOL "" FORCE)
+  add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+  add_link_options(-fsanitize=address,undefined)
+endif()
+
+# Link flags for the shipped executables.
+function(nimbo_executable_link target)
+  if(NIMBO_STATIC)
+    # glibc warns that NSS-based lookups would need its shared modules; gRPC resolves hosts itself.
+    target_link_options(${target} PRIVATE -static -Wl,--no-warnings)
+  endif()
+endfunction()
+
+# nimbo_test(<name> [E2E] SOURCES <files> LIBS <targets>): one gtest executable whose cases
+# CTest runs one by one, labelled "unit" (also run under the sanitizers) or "e2e".
+function(nimbo_test name)
+  cmake_parse_arguments(T "E2E" "" "SOURCES;LIBS" ${ARGN})
+  set(label unit)
+  if(T_E2E)
+    set(label e2e)
+  endif()
+  if(NOT NIMBO_TESTS)
+    return()
+  endif()
+  add_executable(${name} ${T_SOURCES})
+  target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gmock GTest::gtest_main nimbo_warnings)
+  include(GoogleTest)
+  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST WORKING_DIRECTORY ${CMAKE_SOURCE_DIR}
+    PROPERTIES LABELS ${label} ENVIRONMENT "NIMBO_BUILD_DIR=${CMAKE_BINARY_DIR};NIMBO_SOURCE_DIR=${CMAKE_SOURCE_DIR}")
+endfunction()

@@ -1,0 +1,45 @@
+#include "base/io.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <iostream>
+
+namespace nimbo {
+
+Io& Io::Process() {
+  static Io io = [] {
+    Io p;
+    p.out = &std::cout;
+    p.err = &std::cerr;
+    p.getenv = [](const std::string& name) -> std::optional<std::string> {
+      const char* v = std::getenv(name.c_str());
+      if (v == nullptr) return std::nullopt;
+      return std::string(v);
+    };
+    p.getcwd = [](std::string* error) -> std::optional<std::string> {
+      std::string buf(4096, '\0');
+      while (::getcwd(buf.data(), buf.size()) == nullptr) {
+        if (errno != ERANGE) {
+          if (error != nullptr) *error = std::strerror(errno);
+          return std::nullopt;
+        }
+        buf.resize(buf.size() * 2);
+      }
+      buf.resize(std::strlen(buf.c_str()));
+      return buf;
+    };
+    p.now = [] { return std::chrono::system_clock::now(); };
+    p.exit = [](int status) {
+      std::cout.flush();
+      std::cerr.flush();
+      std::_Exit(status);
+    };
+    return p;
+  }();
+  return io;
+}
+
+}  // namespace nimbo
