@@ -5,12 +5,15 @@
 #include <iosfwd>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace nimbo {
 
 // Everything a command may take from or give to the process. Only `main` binds it to the real
 // process (Io::Process()); tests bind it to memory so a whole command tree runs in one test.
 struct Io {
+  // The process's arguments, the program name first.
+  std::vector<std::string> argv;
   std::ostream* out = nullptr;  // standard output
   std::ostream* err = nullptr;  // standard error
   // The environment variable's value, or nullopt when it is unset.

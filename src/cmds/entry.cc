@@ -1,0 +1,45 @@
+#include "cmds/entry.h"
+
+#include <fmt/ostream.h>
+
+#include <optional>
+
+#include "cmds/root.h"
+#include "errors/user_facing_error.h"
+
+namespace nimbo::cmds {
+
+void handleErrorAndExit(globalopts::GlobalOpts* globalOpts, const Error& err,
+                        cli::Command* actualCmd) {
+  Io& io = globalOpts->io();
+  auto [logger, loggerErr] = globalOpts->ToLogger();
+  if (loggerErr) {
+    fmt::print(*io.err, "Warning: failed to create logger: {}\n", loggerErr);
+    fmt::print(*io.out, "Encountered an error during command execution: {}\n", err);
+    io.exit(1);
+    return;
+  }
+  std::optional<errors::UserFacingError> chosen = errors::UnwrapUserFacingError(err);
+  if (!chosen) {
+    if (auto grpcErr = errors::UnwrapGRPCErrorAsUserFacingError(err)) {
+      chosen = errors::RewriteGRPCErrorMessage(*grpcErr, globalOpts->IsCloud());
+    } else {
+      chosen = errors::RewriteUnknownMessage(err, actualCmd);
+    }
+  }
+  logger->UserFacingError(&*chosen);
+  io.exit(chosen->ExitCode());
+}
+
+void Main(Io& io) {
+  std::unique_ptr<globalopts::GlobalOpts> globalOpts =
+      globalopts::GlobalOpts::NewGlobalOptsWithDefaults(io);
+  std::unique_ptr<cli::Command> root = NewRootCmd(globalOpts.get());
+  std::vector<std::string> args;
+  if (!io.argv.empty()) args.assign(io.argv.begin() + 1, io.argv.end());
+  auto [actualCmd, err] = root->ExecuteC(args);
+  if (err) handleErrorAndExit(globalOpts.get(), err, actualCmd);
+  io.exit(0);
+}
+
+}  // namespace nimbo::cmds

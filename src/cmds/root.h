@@ -1,0 +1,19 @@
+#pragma once
+
+#include <memory>
+
+#include "base/error.h"
+#include "cli/command.h"
+#include "globalopts/global_opts.h"
+
+namespace nimbo::cmds {
+
+// Builds the whole command tree under `nimbo`.
+std::unique_ptr<cli::Command> NewRootCmd(globalopts::GlobalOpts* globalOpts);
+
+// The root's persistent pre-run hook: at debug level, logs the command line, the working
+// directory and the version.
+Error logDiagnosticDebugInformation(globalopts::GlobalOpts* globalOpts,
+                                    const std::vector<std::string>& processArgs);
+
+}  // namespace nimbo::cmds

@@ -1,0 +1,33 @@
+#include "cmds/version/version.h"
+
+#include <fmt/format.h>
+
+#include "globalopts/version.h"
+
+namespace nimbo::cmds::version {
+
+// The version is inserted as is: it is a build setting of digits, points and hex letters.
+std::string versionGuaranteedOutput::JSON() const {
+  return fmt::format("{{\"version\":\"{}\"}}", version);
+}
+
+std::string versionGuaranteedOutput::String() const {
+  return fmt::format("CLI version: {}", version);
+}
+
+std::unique_ptr<cli::Command> NewVersionCommand(globalopts::GlobalOpts* globalOpts) {
+  auto cmd = std::make_unique<cli::Command>();
+  cmd->use = "version";
+  cmd->short_desc = "Display the version of this tool.";
+  cmd->run = [globalOpts](cli::Command&, const std::vector<std::string>&) -> Error {
+    auto [logger, err] = globalOpts->ToLogger();
+    if (err) return err;
+    versionGuaranteedOutput out(globalopts::Version);
+    logger->GuaranteedOutput(&out);
+    return Error();
+  };
+  globalopts::HideCloudGlobalOption(*cmd);
+  return cmd;
+}
+
+}  // namespace nimbo::cmds::version

@@ -1,0 +1,93 @@
+#include "globalopts/global_opts.h"
+
+#include <fmt/format.h>
+
+#include "errors/user_facing_error.h"
+#include "globalopts/version.h"
+#include "globalopts_build_settings.h"
+
+namespace nimbo::globalopts {
+
+const std::string defaultLocalEndpoint = fmt::format("127.0.0.1:{}", defaultLocalPort);
+
+std::string CloudEndpoint() { return std::string(NIMBO_BUILD_CLOUD_HOST) + ":443"; }
+
+GlobalOpts::GlobalOpts(Io& io)
+    : io_(&io), endpoint_(defaultLocalEndpoint), cloudEndpoint_(CloudEndpoint()) {}
+
+std::unique_ptr<GlobalOpts> GlobalOpts::NewGlobalOptsWithDefaults(Io& io) {
+  return std::unique_ptr<GlobalOpts>(new GlobalOpts(io));
+}
+
+void GlobalOpts::AddFlags(cli::Command& cmd) {
+  cli::FlagSet& flags = cmd.PersistentFlags();
+  flags.BoolVar(&JSONOutput, "json", "", false,
+                "Enables machine-friendly mode, outputing JSON. Useful when calling "
+                "programmatically and parsing output.");
+  flags.StringVar(&LogLevel, "log_level", "", "info",
+                  "Changes the log level. Use one of: error, warn, info, debug, trace.");
+  flags.DurationVar(&timeout_, "request_timeout", "", DefaultRequestTimeout,
+                    "The request timeout for network requests.");
+  flags.BoolVar(&useCloudEndpoint_, "cloud", "", false,
+                fmt::format("When set to true, the CLI will connect to Cloud Platform API, rather "
+                            "than Local Platform API which is expected to be running on localhost "
+                            "on default port ({}). This is an equivalent of specifying "
+                            "'--{}={}' flag. If you'd like to customise the port or the hostname, "
+                            "please use '--{}' flag.",
+                            defaultLocalPort, "endpoint", CloudEndpoint(), "endpoint"));
+  (void)flags.MarkHidden("cloud");
+  flags.StringVar(&endpoint_, "endpoint", "", defaultLocalEndpoint,
+                  "The Platform API endpoint to connect to in format '<host>:<port>'.");
+}
+
+std::pair<std::unique_ptr<log::Logger>, Error> GlobalOpts::ToLogger() const {
+  auto [level, err] = log::ParseLevel(LogLevel);
+  if (err) return {nullptr, err};
+  std::unique_ptr<log::Logger> logger = JSONOutput ? log::NewProgrammaticJSONLogger(level, *io_)
+                                                   : log::NewHumanFriendlyLogger(level, *io_);
+  log::Logger* raw = logger.get();
+  Io* io = io_;
+  logger->SetMarshallErrorHandler([raw, io](const Error& marshalErr) {
+    errors::UserFacingError u = errors::UnknownErrorCatchAll(marshalErr);
+    raw->UserFacingError(&u);
+    io->exit(u.ExitCode());
+  });
+  return {std::move(logger), Error()};
+}
+
+std::unique_ptr<grpc::ClientContext> GlobalOpts::ToContext() const {
+  auto ctx = std::make_unique<grpc::ClientContext>();
+  ctx->set_deadline(std::chrono::system_clock::now() +
+                    std::chrono::duration_cast<std::chrono::system_clock::duration>(timeout_));
+  return ctx;
+}
+
+rpc::ClientOptions GlobalOpts::ToGRPCClientOpts(std::shared_ptr<auth::TokenSource> tokens) const {
+  rpc::ClientOptions opts;
+  opts.user_agent = DefaultUserAgent;
+  if (useCloudEndpoint_) {
+    opts.target = cloudEndpoint_;
+    opts.cloud = true;
+    opts.token_source = std::move(tokens);
+  } else {
+    opts.target = endpoint_;
+    opts.cloud = false;
+  }
+  return opts;
+}
+
+std::pair<std::shared_ptr<rpc::Connection>, Error> GlobalOpts::ToGRPCClientConn() const {
+  auto [tokens, loadErr] = auth::TokenSourceFromWellKnownLocation(*io_);
+  if (useCloudEndpoint_ && loadErr) return {nullptr, loadErr};
+  return rpc::Dial(ToGRPCClientOpts(std::move(tokens)));
+}
+
+void HideCloudGlobalOption(cli::Command& cmd) {
+  auto previous = cmd.HelpFunc();
+  cmd.SetHelpFunc([previous](cli::Command& helped, const std::vector<std::string>& args) {
+    if (cli::Flag* cloud = helped.Flags().Lookup("cloud")) cloud->hidden = true;
+    previous(helped, args);
+  });
+}
+
+}  // namespace nimbo::globalopts

@@ -1,0 +1,73 @@
+#pragma once
+
+#include <grpcpp/client_context.h>
+
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "auth/token_source.h"
+#include "base/error.h"
+#include "base/io.h"
+#include "cli/command.h"
+#include "log/logger.h"
+#include "rpc/connection.h"
+
+namespace nimbo::globalopts {
+
+inline constexpr uint16_t defaultLocalPort = 9876;
+inline constexpr std::chrono::nanoseconds DefaultRequestTimeout = std::chrono::seconds(10);
+// "127.0.0.1:9876"
+extern const std::string defaultLocalEndpoint;
+// The cloud Platform API: the build's cloud host and port 443.
+std::string CloudEndpoint();
+
+// Per-call options handed to every remote call; the tool sets none.
+struct CallOptions {};
+
+// The global options of one run, shared by pointer with every command. The parser writes
+// the flag values while it parses; afterwards the record is only read.
+class GlobalOpts {
+ public:
+  std::string LogLevel = "info";
+  bool JSONOutput = false;
+
+  static std::unique_ptr<GlobalOpts> NewGlobalOptsWithDefaults(Io& io);
+
+  // Registers --json, --log_level, --request_timeout, the hidden --cloud and --endpoint on
+  // the command's persistent flags.
+  void AddFlags(cli::Command& cmd);
+
+  bool IsCloud() const { return useCloudEndpoint_; }
+
+  // A fresh logger for the configured level and mode, with the marshal-error handler set.
+  std::pair<std::unique_ptr<log::Logger>, Error> ToLogger() const;
+
+  // A call context whose deadline is now plus the request time-out.
+  std::unique_ptr<grpc::ClientContext> ToContext() const;
+  CallOptions ToGRPCCallOpts() const { return {}; }
+  rpc::ClientOptions ToGRPCClientOpts(std::shared_ptr<auth::TokenSource> tokens) const;
+  std::pair<std::shared_ptr<rpc::Connection>, Error> ToGRPCClientConn() const;
+
+  Io& io() const { return *io_; }
+
+  // Tests point the cloud mode at local servers.
+  void SetCloudEndpointForTesting(std::string endpoint) { cloudEndpoint_ = std::move(endpoint); }
+
+ private:
+  explicit GlobalOpts(Io& io);
+
+  Io* io_;
+  std::chrono::nanoseconds timeout_ = DefaultRequestTimeout;
+  std::string endpoint_;
+  bool useCloudEndpoint_ = false;
+  std::string cloudEndpoint_;
+};
+
+// Wraps the command's current help function so that the help page never lists --cloud.
+void HideCloudGlobalOption(cli::Command& cmd);
+
+}  // namespace nimbo::globalopts

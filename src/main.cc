@@ -1,0 +1,9 @@
+#include "base/io.h"
+#include "cmds/entry.h"
+
+int main(int argc, char** argv) {
+  nimbo::Io& io = nimbo::Io::Process();
+  io.argv.assign(argv, argv + argc);
+  nimbo::cmds::Main(io);
+  return 0;
+}
