@@ -1,0 +1,11 @@
+#pragma once
+
+#include <string>
+
+namespace nimbo::testing {
+
+// Compares text with tests/golden/<name>; with UPDATE_GOLDEN=1 in the environment it rewrites
+// the file instead. Returns an empty string on a match, else a description of the difference.
+std::string CompareGolden(const std::string& name, const std::string& actual);
+
+}  // namespace nimbo::testing

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <chrono>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace nimbo::testing {
+
+struct ProcessResult {
+  std::string out;
+  std::string err;
+  int status = -1;        // exit status, or -1 when killed by a signal
+  int signal = 0;         // the signal that ended it, if any
+  bool timed_out = false;
+};
+
+struct ProcessOptions {
+  std::map<std::string, std::optional<std::string>> env;  // nullopt unsets the variable
+  std::string cwd;                                         // empty: inherit
+  std::string stdin_data;
+  std::chrono::milliseconds timeout{20000};
+};
+
+// Runs a program with the arguments, collecting both streams; kills it after the timeout.
+ProcessResult RunProcess(const std::string& program, const std::vector<std::string>& args,
+                         const ProcessOptions& options = {});
+
+// The built nimbo binary (from NIMBO_BUILD_DIR).
+std::string NimboBinary();
+
+// Runs nimbo with the arguments.
+ProcessResult RunNimbo(const std::vector<std::string>& args, const ProcessOptions& options = {});
+
+}  // namespace nimbo::testing

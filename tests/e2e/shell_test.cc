@@ -1,0 +1,181 @@
+// Process-level tests of the command-line shell: help pages, version, flag errors, the error
+// exit's streams and statuses.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <regex>
+
+#include "e2e/golden.h"
+#include "e2e/process.h"
+
+namespace nimbo::testing {
+namespace {
+
+using ::testing::HasSubstr;
+using ::testing::MatchesRegex;
+
+const std::string kEsc = "\x1b";
+
+std::string red(const std::string& s) { return kEsc + "[91m" + s + kEsc + "[0m\n"; }
+std::string white(const std::string& s) { return kEsc + "[37m" + s + kEsc + "[0m\n"; }
+
+struct HelpCase {
+  std::string golden;
+  std::vector<std::string> args;
+};
+
+class HelpPageTest : public ::testing::TestWithParam<HelpCase> {};
+
+TEST_P(HelpPageTest, PrintsPageOnStdoutWithStatusZero) {
+  ProcessResult r = RunNimbo(GetParam().args);
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(CompareGolden(GetParam().golden, r.out), "");
+  EXPECT_THAT(r.out, ::testing::Not(HasSubstr("--cloud")));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Pages, HelpPageTest,
+    ::testing::Values(HelpCase{"help/root.txt", {}}, HelpCase{"help/root.txt", {"--help"}},
+                      HelpCase{"help/root.txt", {"help"}},
+                      HelpCase{"help/alpha.txt", {"alpha"}},
+                      HelpCase{"help/alpha.txt", {"alpha", "--help"}},
+                      HelpCase{"help/alpha.txt", {"alpha", "bogus"}},
+                      HelpCase{"help/version.txt", {"version", "--help"}},
+                      HelpCase{"help/version.txt", {"help", "version"}},
+                      // Help needs no logger, so an invalid level does not matter.
+                      HelpCase{"help/root.txt", {"--log-level", "verbose", "--help"}}),
+    [](const auto& info) {
+      std::string name = info.param.golden + "_" + std::to_string(info.index);
+      for (char& c : name) {
+        if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+      }
+      return name;
+    });
+
+TEST(VersionTest, HumanModePrintsWhiteLine) {
+  ProcessResult r = RunNimbo({"version"});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.err, "");
+  EXPECT_THAT(r.out, MatchesRegex("\x1b\\[37mCLI version: [0-9]{8}\\.[0-9]{6}\\.[0-9a-f]{10}\x1b\\[0m\n"));
+}
+
+TEST(VersionTest, JsonModePrintsOneLineWithOnlyVersion) {
+  ProcessResult r = RunNimbo({"version", "--json"});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.err, "");
+  EXPECT_THAT(r.out, MatchesRegex("\\{\"level\":\"info\",\"content\":\\{\"version\":\"[0-9.a-f]+\"\\},"
+                                  "\"timestamp\":\"[0-9]{4}-[0-9]{2}-[0-9]{2}T[0-9]{2}:[0-9]{2}:[0-9]{2}Z\"\\}\n"));
+}
+
+TEST(VersionTest, ExtraWordsAndCloudAreIgnored) {
+  ProcessResult plain = RunNimbo({"version"});
+  ProcessResult extra = RunNimbo({"version", "extra", "words", "--cloud"});
+  EXPECT_EQ(extra.status, 0);
+  EXPECT_EQ(extra.out, plain.out);
+}
+
+TEST(VersionTest, DebugLevelLogsDiagnosticLineFirst) {
+  ProcessResult r = RunNimbo({"version", "--log_level", "debug"}, {.cwd = "/tmp"});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_THAT(r.err, MatchesRegex("Executing command: '.*/nimbo version --log_level debug' in "
+                                  "'/tmp'\\. Version: '[0-9]{8}\\.[0-9]{6}\\.[0-9a-f]{10}'\n"));
+  EXPECT_THAT(r.out, HasSubstr("CLI version: "));
+}
+
+TEST(VersionTest, NoDiagnosticLineAtDefaultLevelOrForHelp) {
+  EXPECT_EQ(RunNimbo({"version"}).err, "");
+  EXPECT_EQ(RunNimbo({"--log-level", "debug"}).err, "");
+}
+
+TEST(ErrorExitTest, InvalidLogLevelPrintsTwoFallbackLines) {
+  ProcessResult r = RunNimbo({"version", "--log-level", "verbose"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, "Warning: failed to create logger: Not a valid logger level: verbose\n");
+  EXPECT_EQ(r.out,
+            "Encountered an error during command execution: Fatal error: Failed to create logger: "
+            "Not a valid logger level: verbose. Please make sure you have passed correct loggers "
+            "configuration.\n");
+}
+
+TEST(ErrorExitTest, UnknownCommandSuggestsCloseName) {
+  ProcessResult r = RunNimbo({"versoin"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(r.out, red("Encountered an error during command execution: unknown command "
+                       "\"versoin\" for \"nimbo\"\n\nDid you mean this?\n\tversion\n"));
+}
+
+TEST(ErrorExitTest, UnknownCommandWithoutSuggestion) {
+  ProcessResult r = RunNimbo({"zzzzzz"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.out, red("Encountered an error during command execution: unknown command "
+                       "\"zzzzzz\" for \"nimbo\""));
+}
+
+TEST(ErrorExitTest, FlagErrorModeDependsOnWhereJsonStands) {
+  ProcessResult jsonFirst = RunNimbo({"--json", "--bogus", "version"});
+  EXPECT_EQ(jsonFirst.status, 1);
+  EXPECT_THAT(jsonFirst.out,
+              MatchesRegex("\\{\"level\":\"error\",\"content\":\\{\"errorCode\":1,\"errorMessage\":"
+                           "\"Encountered an error during command execution: unknown flag: "
+                           "--bogus\"\\},\"timestamp\":\"[^\"]+\"\\}\n"));
+
+  ProcessResult jsonAfter = RunNimbo({"--bogus", "--json", "version"});
+  EXPECT_EQ(jsonAfter.status, 1);
+  EXPECT_EQ(jsonAfter.out,
+            red("Encountered an error during command execution: unknown flag: --bogus"));
+}
+
+struct FlagErrorCase {
+  std::vector<std::string> args;
+  std::string message;
+};
+
+class FlagErrorTest : public ::testing::TestWithParam<FlagErrorCase> {};
+
+TEST_P(FlagErrorTest, ReportedThroughCatchAllWithStatusOne) {
+  ProcessResult r = RunNimbo(GetParam().args);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(r.out, red("Encountered an error during command execution: " + GetParam().message));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Errors, FlagErrorTest,
+    ::testing::Values(
+        FlagErrorCase{{"version", "-x"}, "unknown shorthand flag: 'x' in -x"},
+        FlagErrorCase{{"version", "--request-timeout"}, "flag needs an argument: --request-timeout"},
+        FlagErrorCase{{"version", "--request-timeout", "soon"},
+                      "invalid argument \"soon\" for \"--request-timeout\" flag: time: invalid "
+                      "duration \"soon\""},
+        FlagErrorCase{{"version", "--json=maybe"},
+                      "invalid argument \"maybe\" for \"--json\" flag: strconv.ParseBool: parsing "
+                      "\"maybe\": invalid syntax"},
+        FlagErrorCase{{"version", "---json"}, "bad flag syntax: ---json"}));
+
+TEST(NormalisationTest, UnderscoreAndHyphenSpellingsSetTheSameFlag) {
+  for (const char* spelling : {"--request_timeout", "--request-timeout"}) {
+    ProcessResult r = RunNimbo({"version", spelling, "1m30s", "--log_level", "debug"});
+    EXPECT_EQ(r.status, 0) << spelling;
+  }
+  ProcessResult r = RunNimbo({"version", "--log-level=debug"});
+  EXPECT_THAT(r.err, HasSubstr("Executing command"));
+}
+
+TEST(BadInputTest, ArbitraryArgvNeverCrashes) {
+  const std::vector<std::vector<std::string>> inputs = {
+      {""},          {"-"},          {"--"},           {"="},         {"--="},
+      {"-="},        {"\xff\xfe"},   {std::string(100 * 1024, 'a')},  {"--json", "--json"},
+      {"version", "--", "--bogus"},  {"--endpoint=", "version"},      {"-h", "-h"},
+      {"alpha", "\xc3\x28"},         {"--log-level"},                  {"help", "nope"}};
+  for (const auto& args : inputs) {
+    ProcessResult r = RunNimbo(args);
+    EXPECT_FALSE(r.timed_out);
+    EXPECT_EQ(r.signal, 0);
+    EXPECT_TRUE(r.status == 0 || r.status == 1) << "status " << r.status;
+  }
+}
+
+}  // namespace
+}  // namespace nimbo::testing
