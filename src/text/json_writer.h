@@ -1,0 +1,31 @@
+#pragma once
+
+#include <nlohmann/json.hpp>
+#include <string>
+#include <string_view>
+
+namespace nimbo::text {
+
+// The tool's JSON encoding, the one scripts reading `--json` output rely on:
+// - object keys sorted by bytes at every level (WriteJson) or kept in the value's order
+//   (WriteIndentedJson);
+// - strings escaped with \" \\ \n \r \t, other control characters and < > & U+2028 U+2029 as
+//   \u00XX-style escapes, every byte of invalid UTF-8 as \ufffd;
+// - every number treated as a double and written in its shortest round-trip form: plain
+//   decimal notation (100, -5, 1.5) unless its magnitude is below 1e-6 or at least 1e21,
+//   then exponent notation (1e+21, 1.5e-7).
+
+// Compact: no blanks between tokens, keys sorted by bytes.
+std::string WriteJson(const nlohmann::json& value);
+
+// Indented by two blanks, one member or element per line, ": " after keys, members in the
+// value's own order. Empty objects and arrays are written as {} and [].
+std::string WriteIndentedJson(const nlohmann::ordered_json& value);
+
+// `text` as a quoted JSON string.
+std::string EscapeJsonString(std::string_view text);
+
+// `value` as a JSON number; NaN and infinities are not JSON and must not be passed.
+std::string FormatJsonNumber(double value);
+
+}  // namespace nimbo::text
