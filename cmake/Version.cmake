@@ -3,10 +3,9 @@
 if(NIMBO_VERSION STREQUAL "")
   find_package(Git QUIET)
   if(GIT_FOUND)
-    execute_process(COMMAND ${GIT_EXECUTABLE} log -1 --date=format-local:%Y%m%d.%H%M%S --format=%cd.%H
+    execute_process(COMMAND ${CMAKE_COMMAND} -E env TZ=UTC ${GIT_EXECUTABLE} log -1 --date=format-local:%Y%m%d.%H%M%S --format=%cd.%H
       WORKING_DIRECTORY ${CMAKE_SOURCE_DIR} OUTPUT_VARIABLE _nimbo_git_stamp
-      OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET RESULT_VARIABLE _nimbo_git_rc
-      ENV TZ=UTC)
+      OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET RESULT_VARIABLE _nimbo_git_rc)
     if(_nimbo_git_rc EQUAL 0 AND _nimbo_git_stamp MATCHES "^([0-9]+\\.[0-9]+)\\.([0-9a-f]+)$")
       string(SUBSTRING "${CMAKE_MATCH_2}" 0 10 _nimbo_hash)
       set(NIMBO_EFFECTIVE_VERSION "${CMAKE_MATCH_1}.${_nimbo_hash}")

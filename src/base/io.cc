@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <iostream>
+#include <thread>
 
 namespace nimbo {
 
@@ -32,6 +33,7 @@ Io& Io::Process() {
       return buf;
     };
     p.now = [] { return std::chrono::system_clock::now(); };
+    p.sleep = [](std::chrono::nanoseconds d) { std::this_thread::sleep_for(d); };
     p.exit = [](int status) {
       std::cout.flush();
       std::cerr.flush();

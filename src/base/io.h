@@ -21,6 +21,8 @@ struct Io {
   // The working directory, or nullopt when it cannot be read (errno-style text in *error).
   std::function<std::optional<std::string>(std::string* error)> getcwd;
   std::function<std::chrono::system_clock::time_point()> now;
+  // Pauses the calling thread (the operation poller's waits).
+  std::function<void(std::chrono::nanoseconds)> sleep;
   // Ends the process with the status after flushing both streams. Never returns in production.
   std::function<void(int status)> exit;
 

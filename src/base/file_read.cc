@@ -1,0 +1,44 @@
+#include "base/file_read.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+namespace nimbo {
+namespace {
+
+// The system's text for errno in lower case first letter, as path errors conventionally read.
+std::string errnoText(int err) {
+  std::string text = std::strerror(err);
+  if (!text.empty()) text[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(text[0])));
+  return text;
+}
+
+}  // namespace
+
+std::pair<std::string, Error> ReadWholeFile(const std::string& path) {
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return {"", Error::Format("open {}: {}", path, errnoText(errno))};
+  std::string content;
+  char buf[1 << 16];
+  while (true) {
+    ssize_t n = ::read(fd, buf, sizeof buf);
+    if (n > 0) {
+      content.append(buf, static_cast<size_t>(n));
+      continue;
+    }
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      int err = errno;
+      ::close(fd);
+      return {"", Error::Format("read {}: {}", path, errnoText(err))};
+    }
+    break;
+  }
+  ::close(fd);
+  return {std::move(content), Error()};
+}
+
+}  // namespace nimbo

@@ -1,0 +1,14 @@
+#pragma once
+
+#include <string>
+#include <utility>
+
+#include "base/error.h"
+
+namespace nimbo {
+
+// Reads a whole file byte for byte. Failures read like "open <path>: no such file or
+// directory" or "read <path>: is a directory".
+std::pair<std::string, Error> ReadWholeFile(const std::string& path);
+
+}  // namespace nimbo
