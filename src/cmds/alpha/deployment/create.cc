@@ -1,0 +1,43 @@
+#include <fstream>
+#include <sstream>
+
+#include "cmds/alpha/deployment/deployment.h"
+#include "cmds/alpha/deployment/long_running.h"
+#include "cmds/method_deps.h"
+#include "errors/user_facing_error.h"
+#include "schema/service_commands.h"
+#include "base/file_read.h"
+#include "base/utf8.h"
+
+namespace nimbo::cmds::alpha::deployment {
+
+Error overrideLaunchConfigFlagValue(cli::Command& cmd) {
+  std::string path;
+  if (Error err = cmd.Flags().GetString(launchConfigFlag, &path)) return err;
+  auto [content, readErr] = ReadWholeFile(path);
+  if (readErr) return readErr;
+  // A proto3 string must be UTF-8: refuse the file instead of sending corrupt data.
+  if (!IsValidUtf8(content)) {
+    return errors::NewUserFacingError(
+        "The launch configuration file \"{}\" is not valid UTF-8 text. Please save it as "
+        "UTF-8 encoded JSON.",
+        path);
+  }
+  return cmd.Flags().Set(launchConfigFlag, content);
+}
+
+std::unique_ptr<cli::Command> CreateCreateDeploymentCommand(globalopts::GlobalOpts* globalOpts) {
+  auto cmd = schema::NewDeploymentService_CreateDeploymentCommand(
+      BindMethodDeps(globalOpts, createLongRunningOperationResponseHandler(globalOpts)));
+  if (cli::Flag* flag = cmd->Flags().Lookup(launchConfigFlag)) {
+    flag->usage = "The path to the deployment launch config.";
+  }
+  auto generated = cmd->run;
+  cmd->run = [generated](cli::Command& c, const std::vector<std::string>& args) -> Error {
+    if (Error err = overrideLaunchConfigFlagValue(c)) return err;
+    return generated(c, args);
+  };
+  return cmd;
+}
+
+}  // namespace nimbo::cmds::alpha::deployment

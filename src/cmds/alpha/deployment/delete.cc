@@ -1,0 +1,13 @@
+#include "cmds/alpha/deployment/deployment.h"
+#include "cmds/alpha/deployment/long_running.h"
+#include "cmds/method_deps.h"
+#include "schema/service_commands.h"
+
+namespace nimbo::cmds::alpha::deployment {
+
+std::unique_ptr<cli::Command> CreateDeleteDeploymentCommand(globalopts::GlobalOpts* globalOpts) {
+  return schema::NewDeploymentService_DeleteDeploymentCommand(
+      BindMethodDeps(globalOpts, createLongRunningOperationResponseHandler(globalOpts)));
+}
+
+}  // namespace nimbo::cmds::alpha::deployment

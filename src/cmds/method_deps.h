@@ -1,0 +1,18 @@
+#pragma once
+
+#include <google/protobuf/message.h>
+
+#include <functional>
+
+#include "globalopts/global_opts.h"
+#include "schema/method_command.h"
+
+namespace nimbo::cmds {
+
+// The connection, context and call-options factories bound to the global options, with the
+// command's response handler.
+schema::MethodCommandDeps BindMethodDeps(
+    globalopts::GlobalOpts* globalOpts,
+    std::function<Error(cli::Command&, const google::protobuf::Message&)> responseHandler);
+
+}  // namespace nimbo::cmds

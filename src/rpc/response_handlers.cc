@@ -1,0 +1,100 @@
+#include "rpc/response_handlers.h"
+
+#include <fmt/format.h>
+
+#include <string>
+#include <vector>
+
+#include "base/grpc_code.h"
+
+namespace nimbo::rpc {
+namespace {
+
+constexpr int kNotFound = 5;
+
+class connectionOperationsClient : public OperationsClient {
+ public:
+  explicit connectionOperationsClient(std::shared_ptr<Connection> conn) : conn_(std::move(conn)) {}
+
+  Error GetOperation(grpc::ClientContext* ctx,
+                     const google::longrunning::GetOperationRequest& request,
+                     google::longrunning::Operation* response) override {
+    return conn_->Call("/google.longrunning.Operations/GetOperation", ctx, request, response);
+  }
+
+ private:
+  std::shared_ptr<Connection> conn_;
+};
+
+// The details list as "[d1 d2]", each in the compact text form.
+std::string formatDetails(const google::rpc::Status& status) {
+  std::vector<std::string> parts;
+  for (const google::protobuf::Any& detail : status.details()) {
+    parts.push_back(detail.ShortDebugString());
+  }
+  return fmt::format("[{}]", fmt::join(parts, " "));
+}
+
+}  // namespace
+
+bool isUserError(int code) { return code == kNotFound; }
+
+Error GenericHandleResponseAsJSON(const google::protobuf::Message& message,
+                                  globalopts::GlobalOpts* globalOpts) {
+  auto [logger, err] = globalOpts->ToLogger();
+  if (err) return err;
+  logger->GuaranteedOutputProto(&message);
+  return Error();
+}
+
+std::pair<std::unique_ptr<OperationsClient>, Error> CreateOperationClient(
+    globalopts::GlobalOpts* globalOpts) {
+  auto [conn, err] = globalOpts->ToGRPCClientConn();
+  if (err) return {nullptr, err};
+  return {std::make_unique<connectionOperationsClient>(std::move(conn)), Error()};
+}
+
+Error GenericHandleLongRunningResponseAsJSON(const google::longrunning::Operation& initialOp,
+                                             globalopts::GlobalOpts* globalOpts,
+                                             std::chrono::nanoseconds pollInterval,
+                                             const CastFn& castFn, OperationsClient& client) {
+  auto [logger, loggerErr] = globalOpts->ToLogger();
+  if (loggerErr) return loggerErr;
+
+  google::longrunning::Operation current = initialOp;
+  while (true) {
+    std::unique_ptr<grpc::ClientContext> ctx = globalOpts->ToContext();
+    google::longrunning::GetOperationRequest request;
+    request.set_name(current.name());
+    google::longrunning::Operation answer;
+    if (Error err = client.GetOperation(ctx.get(), request, &answer)) {
+      const auto& status = err.grpc_status();
+      if (status && isUserError(status->code)) {
+        return Error::Format("Long running operation failed with error {}: {}",
+                             GrpcCodeName(status->code), status->message);
+      }
+      logger->Warnf("Failed to get long running operation status: {}", err);
+      current = initialOp;
+      globalOpts->io().sleep(pollInterval);
+      continue;
+    }
+    current = std::move(answer);
+    if (current.done()) break;
+    globalOpts->io().sleep(pollInterval);
+  }
+
+  if (current.has_error()) {
+    const google::rpc::Status& status = current.error();
+    std::string text = fmt::format("Long running operation failed with error {}: {} ({})",
+                                   status.code(), status.message(), formatDetails(status));
+    logger->DetailedErrorf("{}", text);
+    return Error::New(text);
+  }
+  auto [result, castErr] = castFn(current.has_response() ? &current.response() : nullptr);
+  if (castErr) {
+    return Error::Format("Failed to unmarshall long running operation response: {}", castErr);
+  }
+  return GenericHandleResponseAsJSON(*result, globalOpts);
+}
+
+}  // namespace nimbo::rpc

@@ -1,0 +1,228 @@
+#include "schema/method_command.h"
+
+#include <fmt/format.h>
+#include <google/protobuf/reflection.h>
+
+#include <algorithm>
+#include <deque>
+#include <vector>
+
+#include "cli/cli.pb.h"
+#include "text/int_parse.h"
+
+namespace nimbo::schema {
+namespace {
+
+using google::protobuf::Descriptor;
+using google::protobuf::EnumDescriptor;
+using google::protobuf::FieldDescriptor;
+using google::protobuf::Message;
+using google::protobuf::MessageFactory;
+
+// Values bound to the flags of one command; it lives as long as the command's closures.
+struct FlagStorage {
+  std::deque<std::string> strings;
+  std::deque<int32_t> ints;
+  std::deque<std::vector<std::string>> lists;
+};
+
+// The member name of a field: its name in upper camel case (config_json -> ConfigJson).
+std::string memberName(const FieldDescriptor& field) {
+  std::string out;
+  bool upper = true;
+  for (char c : field.name()) {
+    if (c == '_') {
+      upper = true;
+      continue;
+    }
+    out += upper ? static_cast<char>(std::toupper(static_cast<unsigned char>(c))) : c;
+    upper = false;
+  }
+  return out;
+}
+
+// The message's name within its package, nesting joined by underscores.
+std::string messageName(const Descriptor& msg) {
+  std::string name = msg.full_name().substr(
+      msg.file()->package().empty() ? 0 : msg.file()->package().size() + 1);
+  std::replace(name.begin(), name.end(), '.', '_');
+  return name;
+}
+
+std::string flagName(const FieldDescriptor& field, const ::cli::Flag& annotation) {
+  if (!annotation.name().empty()) return annotation.name();
+  std::string name = field.name();
+  std::replace(name.begin(), name.end(), '_', '-');
+  return name;
+}
+
+std::string upperCased(std::string s) {
+  for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return s;
+}
+
+// The annotated fields of a message, in field-number order.
+std::vector<const FieldDescriptor*> annotatedFields(const Descriptor& msg) {
+  std::vector<const FieldDescriptor*> fields;
+  for (int i = 0; i < msg.field_count(); ++i) {
+    if (msg.field(i)->options().HasExtension(::cli::flag)) fields.push_back(msg.field(i));
+  }
+  std::sort(fields.begin(), fields.end(),
+            [](const auto* a, const auto* b) { return a->number() < b->number(); });
+  return fields;
+}
+
+[[noreturn]] void fatal(Io& io, const std::string& message) {
+  *io.err << message << "\n";
+  io.exit(1);
+  std::abort();  // io.exit never returns in production
+}
+
+std::string operationName(const char* prefix, const Descriptor& msg, const FieldDescriptor& f) {
+  return fmt::format("{}_{}_{}", prefix, messageName(msg), memberName(f));
+}
+
+void installEnumCheck(nimbo::cli::Command& cmd, const std::string& name, const EnumDescriptor& enumType,
+                      std::string operation, Io& io) {
+  std::vector<std::string> names;
+  for (int i = 0; i < enumType.value_count(); ++i) names.push_back(enumType.value(i)->name());
+  std::string allowed = fmt::format("[{}]", fmt::join(names, " "));
+  auto previous = cmd.pre_run;
+  cmd.pre_run = [previous, name, &enumType, allowed, operation, &io](
+                    nimbo::cli::Command& c, const std::vector<std::string>& args) -> Error {
+    std::string value;
+    if (Error err = c.Flags().GetString(name, &value)) {
+      fatal(io, fmt::format("Fatal error in generated CLI code in {}: {}", operation, err));
+    }
+    std::string upper = upperCased(value);
+    if (!upper.empty() && enumType.FindValueByName(upper) == nullptr) {
+      return Error::Format("Invalid enum flag value: '{}'. Please use one of: {}", value, allowed);
+    }
+    return previous ? previous(c, args) : Error();
+  };
+}
+
+void addCliFlags(const Descriptor& msg, nimbo::cli::Command& cmd, FlagStorage& storage, Io& io) {
+  nimbo::cli::FlagSet& flags = cmd.Flags();
+  for (const FieldDescriptor* field : annotatedFields(msg)) {
+    const ::cli::Flag& annotation = field->options().GetExtension(::cli::flag);
+    if (field->type() == FieldDescriptor::TYPE_MESSAGE) {
+      if (annotation.include_nested() && !field->is_repeated()) {
+        addCliFlags(*field->message_type(), cmd, storage, io);
+      }
+      continue;
+    }
+    std::string name = flagName(*field, annotation);
+    const std::string& usage = annotation.usage();
+    const std::string& shorthand = annotation.shorthand();
+    if (field->is_repeated()) {
+      if (field->type() != FieldDescriptor::TYPE_STRING) continue;
+      flags.StringSliceVar(&storage.lists.emplace_back(), name, shorthand, {}, usage);
+    } else if (field->type() == FieldDescriptor::TYPE_STRING) {
+      flags.StringVar(&storage.strings.emplace_back(), name, shorthand, annotation.default_value(),
+                      usage);
+    } else if (field->type() == FieldDescriptor::TYPE_INT32) {
+      std::string parseErr;
+      int32_t def = text::ParseInt32(annotation.default_value(), &parseErr).value_or(0);
+      flags.Int32Var(&storage.ints.emplace_back(), name, shorthand, def, usage);
+    } else if (field->type() == FieldDescriptor::TYPE_ENUM) {
+      flags.StringVar(&storage.strings.emplace_back(), name, shorthand, annotation.default_value(),
+                      usage);
+      installEnumCheck(cmd, name, *field->enum_type(), operationName("addCliFlag", msg, *field),
+                       io);
+    } else {
+      continue;  // no schema of the tool annotates fields of other kinds
+    }
+    if (annotation.required()) (void)flags.MarkFlagRequired(name);
+  }
+}
+
+void setFlagValues(Message& msg, nimbo::cli::Command& cmd, Io& io) {
+  const Descriptor& desc = *msg.GetDescriptor();
+  const google::protobuf::Reflection& refl = *msg.GetReflection();
+  nimbo::cli::FlagSet& flags = cmd.Flags();
+  for (const FieldDescriptor* field : annotatedFields(desc)) {
+    const ::cli::Flag& annotation = field->options().GetExtension(::cli::flag);
+    std::string op = operationName("setFlagValue", desc, *field);
+    if (field->type() == FieldDescriptor::TYPE_MESSAGE) {
+      if (annotation.include_nested() && !field->is_repeated()) {
+        setFlagValues(*refl.MutableMessage(&msg, field), cmd, io);
+      }
+      continue;
+    }
+    std::string name = flagName(*field, annotation);
+    auto readFailed = [&](const Error& err, const char* separator) {
+      fatal(io, fmt::format("Fatal error in generated CLI code in {}{}{}", op, separator, err));
+    };
+    if (field->is_repeated()) {
+      if (field->type() != FieldDescriptor::TYPE_STRING) continue;
+      std::vector<std::string> values;
+      if (Error err = flags.GetStringSlice(name, &values)) readFailed(err, ": ");
+      for (std::string& v : values) refl.AddString(&msg, field, std::move(v));
+    } else if (field->type() == FieldDescriptor::TYPE_STRING) {
+      std::string value;
+      if (Error err = flags.GetString(name, &value)) readFailed(err, ": ");
+      refl.SetString(&msg, field, std::move(value));
+    } else if (field->type() == FieldDescriptor::TYPE_INT32) {
+      int32_t value = 0;
+      if (Error err = flags.GetInt32(name, &value)) readFailed(err, ": ");
+      refl.SetInt32(&msg, field, value);
+    } else if (field->type() == FieldDescriptor::TYPE_ENUM) {
+      std::string value;
+      if (Error err = flags.GetString(name, &value)) readFailed(err, " - missing flag: ");
+      std::string upper = upperCased(value);
+      int number = 0;
+      if (!upper.empty()) {
+        const auto* enumValue = field->enum_type()->FindValueByName(upper);
+        if (enumValue == nullptr) {
+          fatal(io, fmt::format("Invalid enum flag value: '{}' - this should have been caught by "
+                                "pre-run validation.Was the pre-run check removed?",
+                                value));
+        }
+        number = enumValue->number();
+      }
+      refl.SetEnumValue(&msg, field, number);
+    }
+  }
+}
+
+}  // namespace
+
+std::unique_ptr<Message> CreateCliRequest(const Descriptor& request, nimbo::cli::Command& cmd, Io& io) {
+  std::unique_ptr<Message> msg(MessageFactory::generated_factory()->GetPrototype(&request)->New());
+  setFlagValues(*msg, cmd, io);
+  return msg;
+}
+
+std::unique_ptr<cli::Command> NewMethodCommand(const google::protobuf::MethodDescriptor& method,
+                                               MethodCommandDeps deps) {
+  const ::cli::Command& annotation = method.options().GetExtension(::cli::command);
+  auto cmd = std::make_unique<nimbo::cli::Command>();
+  cmd->use = annotation.use();
+  cmd->short_desc = annotation.short_();
+  cmd->long_desc = annotation.long_();
+  cmd->example = annotation.example();
+  cmd->deprecated = annotation.deprecated();
+  cmd->hidden = annotation.hidden();
+
+  Io& io = *deps.io;
+  auto storage = std::make_shared<FlagStorage>();
+  addCliFlags(*method.input_type(), *cmd, *storage, io);
+
+  std::string path = fmt::format("/{}/{}", method.service()->full_name(), method.name());
+  cmd->run = [&method, deps = std::move(deps), storage, path](
+                 nimbo::cli::Command& c, const std::vector<std::string>&) -> Error {
+    auto [conn, connErr] = deps.connectionFactory();
+    if (connErr) return connErr;
+    std::unique_ptr<grpc::ClientContext> ctx = deps.ctxFactory();
+    std::unique_ptr<Message> request = CreateCliRequest(*method.input_type(), c, *deps.io);
+    deps.callOptionsFactory();
+    std::unique_ptr<Message> response(
+        MessageFactory::generated_factory()->GetPrototype(method.output_type())->New());
+    if (Error err = conn->Call(path, ctx.get(), *request, response.get())) return err;
+    return deps.responseHandler(c, *response);
+  };
+  return cmd;
+}
+
+}  // namespace nimbo::schema

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <google/protobuf/descriptor.h>
+#include <google/protobuf/message.h>
+#include <grpcpp/client_context.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <utility>
+
+#include "base/error.h"
+#include "base/io.h"
+#include "cli/command.h"
+#include "rpc/connection.h"
+
+namespace nimbo::schema {
+
+// The four callables a schema-derived command receives. They are captured when the command is
+// made and called only when it runs, so they may read options that are parsed later.
+struct MethodCommandDeps {
+  std::function<std::pair<std::shared_ptr<rpc::Connection>, Error>()> connectionFactory;
+  std::function<std::unique_ptr<grpc::ClientContext>()> ctxFactory;
+  // The tool passes no per-call options; the factory is still called at its place in the run.
+  std::function<void()> callOptionsFactory;
+  std::function<Error(cli::Command&, const google::protobuf::Message&)> responseHandler;
+  // Where internal failures of generated code are reported before the process stops.
+  Io* io = nullptr;
+};
+
+// Makes the command of an annotated method: texts from its command annotation, one local flag
+// per annotated request field (nested messages flattened), enumeration pre-run checks, and a
+// run function that dials, builds the request from the flags, calls and hands the response on.
+std::unique_ptr<cli::Command> NewMethodCommand(const google::protobuf::MethodDescriptor& method,
+                                               MethodCommandDeps deps);
+
+// The request built from the command's current flag values, as the run function builds it.
+std::unique_ptr<google::protobuf::Message> CreateCliRequest(
+    const google::protobuf::Descriptor& request, cli::Command& cmd, Io& io);
+
+}  // namespace nimbo::schema
