@@ -1,0 +1,364 @@
+// Process-level tests of `alpha deployment` against a scriptable fake Platform API.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "e2e/fake_platform.h"
+#include "e2e/process.h"
+
+namespace nimbo::testing {
+namespace {
+
+using ::testing::HasSubstr;
+using ::testing::MatchesRegex;
+using ::testing::StartsWith;
+
+const std::string kEsc = "\x1b";
+std::string red(const std::string& s) { return kEsc + "[91m" + s + kEsc + "[0m\n"; }
+std::string white(const std::string& s) { return kEsc + "[37m" + s + kEsc + "[0m\n"; }
+std::string yellow(const std::string& s) { return kEsc + "[33m" + s + kEsc + "[0m\n"; }
+const std::string kCatchAll = "Encountered an error during command execution: ";
+
+class DeploymentTest : public ::testing::Test {
+ protected:
+  ProcessResult run(std::vector<std::string> args) {
+    args.push_back("--endpoint");
+    args.push_back(platform.endpoint());
+    return RunNimbo(args);
+  }
+
+  std::string writeFile(const std::string& name, const std::string& bytes) {
+    std::filesystem::create_directories(dir);
+    std::ofstream(dir / name, std::ios::binary) << bytes;
+    return (dir / name).string();
+  }
+
+  void TearDown() override { std::filesystem::remove_all(dir); }
+
+  FakePlatform platform;
+  std::filesystem::path dir =
+      std::filesystem::temp_directory_path() /
+      ("nimbo_deployment_test_" + std::to_string(::getpid()) + "_" +
+       ::testing::UnitTest::GetInstance()->current_test_info()->name());
+};
+
+dpb::ListDeploymentsResponse page(const std::string& id, const std::string& next) {
+  dpb::ListDeploymentsResponse resp;
+  auto* d = resp.add_deployments();
+  d->set_id(id);
+  d->set_name("dep_" + id);
+  d->set_status(dpb::Deployment::RUNNING);
+  resp.set_next_page_token(next);
+  return resp;
+}
+
+TEST_F(DeploymentTest, ListSendsDefaultsAndPrintsThePage) {
+  platform.list = [](const auto&, dpb::ListDeploymentsResponse* resp) {
+    *resp = page("1", "t1");
+    return grpc::Status::OK;
+  };
+  ProcessResult r = run({"alpha", "deployment", "list", "--project-name", "my_project"});
+  EXPECT_EQ(r.status, 0) << r.out << r.err;
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(r.out, white("{\n  \"deployments\": [\n    {\n      \"id\": \"1\",\n      \"name\": "
+                         "\"dep_1\",\n      \"status\": \"RUNNING\"\n    }\n  ],\n  "
+                         "\"nextPageToken\": \"t1\"\n}"));
+  auto requests = platform.listRequests();
+  ASSERT_EQ(requests.size(), 1u);
+  EXPECT_EQ(requests[0].project_name(), "my_project");
+  EXPECT_EQ(requests[0].page_size(), 20);
+  EXPECT_EQ(requests[0].view(), dpb::FULL);
+  EXPECT_EQ(requests[0].deployment_stopped_status_filter(), 0);
+  EXPECT_EQ(requests[0].page_token(), "");
+  EXPECT_EQ(requests[0].deployment_name(), "");
+  EXPECT_THAT(platform.userAgents()[0], StartsWith("nimbo/"));
+}
+
+TEST_F(DeploymentTest, ListAllWalksPagesInOrderPrintingEachAsItArrives) {
+  platform.list = [](const dpb::ListDeploymentsRequest& req, dpb::ListDeploymentsResponse* resp) {
+    if (req.page_token().empty()) *resp = page("1", "t1");
+    if (req.page_token() == "t1") *resp = page("2", "t2");
+    if (req.page_token() == "t2") *resp = page("3", "");
+    return grpc::Status::OK;
+  };
+  ProcessResult r =
+      run({"alpha", "deployment", "list", "-p", "my_project", "--all", "--json", "--page-size", "5"});
+  EXPECT_EQ(r.status, 0) << r.out << r.err;
+  auto requests = platform.listRequests();
+  ASSERT_EQ(requests.size(), 3u);
+  EXPECT_EQ(requests[0].page_token(), "");
+  EXPECT_EQ(requests[1].page_token(), "t1");
+  EXPECT_EQ(requests[2].page_token(), "t2");
+  for (const auto& req : requests) EXPECT_EQ(req.page_size(), 5);
+  EXPECT_THAT(r.out, MatchesRegex(
+                         "\\{\"level\":\"info\",\"content\":\\{\"deployments\":\\[\\{\"id\":\"1\",\"name\":"
+                         "\"dep_1\",\"status\":\"RUNNING\"\\}\\],\"nextPageToken\":\"t1\"\\},\"timestamp\":"
+                         "\"[^\"]+\"\\}\n"
+                         "\\{.*\"id\":\"2\".*\"nextPageToken\":\"t2\".*\\}\n"
+                         "\\{\"level\":\"info\",\"content\":\\{\"deployments\":\\[\\{\"id\":\"3\",[^\n]*\n"));
+}
+
+TEST_F(DeploymentTest, ListAllWithSinglePageMakesOneRequest) {
+  platform.list = [](const auto&, dpb::ListDeploymentsResponse* resp) {
+    *resp = page("1", "");
+    return grpc::Status::OK;
+  };
+  ProcessResult r = run({"alpha", "deployment", "list", "-p", "my_project", "--all", "--page-token", ""});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(platform.listRequests().size(), 1u);
+}
+
+TEST_F(DeploymentTest, PageTokenWithoutAllMakesOneRequestAndDoesNotFollow) {
+  platform.list = [](const auto&, dpb::ListDeploymentsResponse* resp) {
+    *resp = page("7", "next");
+    return grpc::Status::OK;
+  };
+  ProcessResult r = run({"alpha", "deployment", "list", "-p", "my_project", "--page-token", "T"});
+  EXPECT_EQ(r.status, 0);
+  auto requests = platform.listRequests();
+  ASSERT_EQ(requests.size(), 1u);
+  EXPECT_EQ(requests[0].page_token(), "T");
+  EXPECT_THAT(r.out, HasSubstr("\"nextPageToken\": \"next\""));
+}
+
+TEST_F(DeploymentTest, ErrorOnLaterPageKeepsEarlierPagesPrinted) {
+  platform.list = [](const dpb::ListDeploymentsRequest& req, dpb::ListDeploymentsResponse* resp) {
+    if (!req.page_token().empty()) return grpc::Status(grpc::StatusCode::INTERNAL, "boom");
+    *resp = page("1", "t1");
+    return grpc::Status::OK;
+  };
+  ProcessResult r = run({"alpha", "deployment", "list", "-p", "my_project", "--all"});
+  EXPECT_EQ(r.status, 4);
+  EXPECT_THAT(r.out, HasSubstr("\"id\": \"1\""));
+  EXPECT_THAT(r.out, HasSubstr(red("Encountered connection error: status code Internal: boom (error 4)")));
+}
+
+struct RefusedCase {
+  std::vector<std::string> args;
+  std::string message;
+};
+
+class ListRefusedTest : public DeploymentTest, public ::testing::WithParamInterface<RefusedCase> {};
+
+TEST_P(ListRefusedTest, RefusedBeforeAnyConnection) {
+  std::vector<std::string> args = {"alpha", "deployment", "list"};
+  args.insert(args.end(), GetParam().args.begin(), GetParam().args.end());
+  ProcessResult r = run(args);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(r.out, red(GetParam().message));
+  EXPECT_EQ(platform.callCount(), 0);
+}
+
+const std::string kViewNames = "[UNSPECIFIED BASIC FULL]";
+const std::string kFilterNames = "[ALL_DEPLOYMENTS NOT_STOPPED_DEPLOYMENTS STOPPED_DEPLOYMENTS]";
+
+INSTANTIATE_TEST_SUITE_P(
+    Checks, ListRefusedTest,
+    ::testing::Values(
+        RefusedCase{{"-p", "my_project", "--view", "bogus"},
+                    kCatchAll + "Invalid enum flag value: 'bogus'. Please use one of: " + kViewNames},
+        // The enumeration check comes before the required-flag check.
+        RefusedCase{{"--view", "bogus"},
+                    kCatchAll + "Invalid enum flag value: 'bogus'. Please use one of: " + kViewNames},
+        // The last enumeration flag's check runs first.
+        RefusedCase{{"-p", "my_project", "--view", "bogus", "--status-filter", "wrong"},
+                    kCatchAll + "Invalid enum flag value: 'wrong'. Please use one of: " + kFilterNames},
+        // The conflict check comes first of all.
+        RefusedCase{{"--all", "--page-token", "T", "--view", "bogus"},
+                    "The flags \"all\" and \"page-token\" can not be set together. Please specify "
+                    "either \"all\" or \"page-token\"."},
+        RefusedCase{{},
+                    "A required flag is missing. Please make sure you specify:\n  -p, --project-name  "
+                    "        The project to list all deployments for. It must be lower case letters "
+                    "or numbers or underscores and 3-32 characters in length."},
+        RefusedCase{{"-p", "x", "--page-size", "abc"},
+                    kCatchAll + "invalid argument \"abc\" for \"--page-size\" flag: strconv.ParseInt: "
+                                "parsing \"abc\": invalid syntax"},
+        RefusedCase{{"-p", "x", "--page-size", "-2147483649"},
+                    kCatchAll + "invalid argument \"-2147483649\" for \"--page-size\" flag: "
+                                "strconv.ParseInt: parsing \"-2147483649\": value out of range"}));
+
+struct EnumCase {
+  std::vector<std::string> args;
+  int view;
+  int filter;
+  int pageSize;
+};
+
+class ListEnumTest : public DeploymentTest, public ::testing::WithParamInterface<EnumCase> {};
+
+TEST_P(ListEnumTest, SendsNumbersOfTheNamedValues) {
+  std::vector<std::string> args = {"alpha", "deployment", "list", "-p", "my_project"};
+  args.insert(args.end(), GetParam().args.begin(), GetParam().args.end());
+  ProcessResult r = run(args);
+  EXPECT_EQ(r.status, 0) << r.out;
+  auto requests = platform.listRequests();
+  ASSERT_EQ(requests.size(), 1u);
+  EXPECT_EQ(requests[0].view(), GetParam().view);
+  EXPECT_EQ(requests[0].deployment_stopped_status_filter(), GetParam().filter);
+  EXPECT_EQ(requests[0].page_size(), GetParam().pageSize);
+}
+
+INSTANTIATE_TEST_SUITE_P(Values, ListEnumTest,
+                         ::testing::Values(EnumCase{{"--view", "basic"}, 1, 0, 20},
+                                           EnumCase{{"-v", "Basic"}, 1, 0, 20},
+                                           EnumCase{{"--view", ""}, 0, 0, 20},
+                                           EnumCase{{"-f", "stopped_deployments"}, 2, 2, 20},
+                                           EnumCase{{"--page-size", "0x7fffffff"}, 2, 0, 2147483647},
+                                           EnumCase{{"--page-size", "99"}, 2, 0, 99}));
+
+TEST_F(DeploymentTest, CreateSendsLaunchConfigByteForByteAndPrintsFinishedDeployment) {
+  dpb::Deployment created;
+  created.set_id("42");
+  created.set_name("my_dep");
+  platform.create = [](const auto&, lro::Operation* op) {
+    op->set_name("operations/1");
+    return grpc::Status::OK;
+  };
+  platform.getOperation = [created](const auto&, lro::Operation* op) {
+    *op = DoneWithDeployment(created, "operations/1");
+    return grpc::Status::OK;
+  };
+  const std::string bytes = "\xef\xbb\xbf\r\n\n{\"a\": 1}\r\n\n";
+  std::string path = writeFile("config.json", bytes);
+  ProcessResult r = run({"alpha", "deployment", "create", "-p", "my_project", "-n", "my_dep", "-c",
+                         path, "--tag", "a,b", "--tag", "c"});
+  EXPECT_EQ(r.status, 0) << r.out << r.err;
+  EXPECT_EQ(r.out, white("{\n  \"id\": \"42\",\n  \"name\": \"my_dep\"\n}"));
+  auto requests = platform.createRequests();
+  ASSERT_EQ(requests.size(), 1u);
+  const dpb::Deployment& sent = requests[0].deployment();
+  EXPECT_EQ(sent.launch_config().config_json(), bytes);
+  EXPECT_THAT(sent.tag(), ::testing::ElementsAre("a", "b", "c"));
+  EXPECT_EQ(sent.project_name(), "my_project");
+  EXPECT_EQ(sent.id(), "");
+  auto polls = platform.operationRequests();
+  ASSERT_EQ(polls.size(), 1u);
+  EXPECT_EQ(polls[0].name(), "operations/1");
+}
+
+TEST_F(DeploymentTest, CreateWithEmptyFileStillSendsLaunchConfig) {
+  platform.getOperation = [](const auto&, lro::Operation* op) {
+    op->set_done(true);  // no response: an empty deployment
+    return grpc::Status::OK;
+  };
+  std::string path = writeFile("empty.json", "");
+  ProcessResult r = run({"alpha", "deployment", "create", "-p", "pp_p", "-n", "nnn", "-c", path});
+  EXPECT_EQ(r.status, 0) << r.out << r.err;
+  EXPECT_EQ(r.out, white("{\n\n}"));
+  auto requests = platform.createRequests();
+  ASSERT_EQ(requests.size(), 1u);
+  EXPECT_TRUE(requests[0].deployment().has_launch_config());
+  EXPECT_EQ(requests[0].deployment().launch_config().config_json(), "");
+}
+
+TEST_F(DeploymentTest, CreateRefusesUnreadableOrNonUtf8LaunchConfigWithoutSending) {
+  std::string bad = writeFile("latin1.json", "{\"name\": \"caf\xe9\"}");
+  struct Case {
+    std::string path;
+    std::string message;
+  };
+  const Case cases[] = {
+      {(dir / "missing.json").string(),
+       kCatchAll + "open " + (dir / "missing.json").string() + ": no such file or directory"},
+      {dir.string(), kCatchAll + "read " + dir.string() + ": is a directory"},
+      {"", kCatchAll + "open : no such file or directory"},
+      {bad, "The launch configuration file \"" + bad +
+                "\" is not valid UTF-8 text. Please save it as UTF-8 encoded JSON."},
+  };
+  for (const Case& c : cases) {
+    ProcessResult r = run({"alpha", "deployment", "create", "-p", "ppp", "-n", "nnn", "-c", c.path});
+    EXPECT_EQ(r.status, 1) << c.path;
+    EXPECT_EQ(r.out, red(c.message));
+  }
+  EXPECT_EQ(platform.callCount(), 0);
+}
+
+TEST_F(DeploymentTest, CreateWithoutRequiredFlagsListsThemSorted) {
+  ProcessResult r = run({"alpha", "deployment", "create"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.out,
+            red("Required flags are missing. Please make sure you specify the following required "
+                "flags:\n  -c, --launch-config         The path to the deployment launch config.\n"
+                "  -n, --name                  The name of the deployment. Read-only once created. "
+                "You choose the deployment's name. It must be lower case letters or numbers or "
+                "underscores and 3-32 characters in length.\n  -p, --project-name          The name "
+                "of the project this deployment belongs to. Read-only once created. It must be "
+                "lower case letters or numbers or underscores and 3-32 characters in length."));
+}
+
+TEST_F(DeploymentTest, DeleteReportsOperationErrorWithCodeNumberAndDetails) {
+  platform.remove = [](const auto& req, lro::Operation* op) {
+    op->set_name("operations/" + req.id());
+    return grpc::Status::OK;
+  };
+  platform.getOperation = [](const auto&, lro::Operation* op) {
+    op->set_done(true);
+    op->mutable_error()->set_code(9);
+    op->mutable_error()->set_message("deployment is busy");
+    return grpc::Status::OK;
+  };
+  ProcessResult r = run({"alpha", "deployment", "delete", "--id", "5"});
+  EXPECT_EQ(r.status, 1);
+  const std::string text = "Long running operation failed with error 9: deployment is busy ([])";
+  EXPECT_EQ(r.err, red(text));
+  EXPECT_EQ(r.out, red(kCatchAll + text));
+  ASSERT_EQ(platform.deleteRequests().size(), 1u);
+  EXPECT_EQ(platform.deleteRequests()[0].id(), "5");
+}
+
+TEST_F(DeploymentTest, NotFoundWhilePollingEndsWithCodeName) {
+  platform.getOperation = [](const auto&, lro::Operation*) {
+    return grpc::Status(grpc::StatusCode::NOT_FOUND, "no such operation");
+  };
+  ProcessResult r = run({"alpha", "deployment", "delete", "-i", "5", "--json"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_THAT(r.out, MatchesRegex("\\{\"level\":\"error\",\"content\":\\{\"errorCode\":1,"
+                                  "\"errorMessage\":\"Encountered an error during command "
+                                  "execution: Long running operation failed with error NotFound: "
+                                  "no such operation\"\\},\"timestamp\":\"[^\"]+\"\\}\n"));
+}
+
+TEST_F(DeploymentTest, TransientPollFailuresAreWarnedAndSurvived) {
+  int polls = 0;
+  platform.getOperation = [&polls](const auto&, lro::Operation* op) {
+    if (++polls < 3) return grpc::Status(grpc::StatusCode::UNAVAILABLE, "try later");
+    dpb::Deployment d;
+    d.set_id("9");
+    *op = DoneWithDeployment(d, "operations/x");
+    return grpc::Status::OK;
+  };
+  ProcessResult r = run({"alpha", "deployment", "delete", "-i", "9"});
+  EXPECT_EQ(r.status, 0) << r.out << r.err;
+  const std::string warning = yellow(
+      "Failed to get long running operation status: rpc error: code = Unavailable desc = try "
+      "later");
+  EXPECT_EQ(r.err, warning + warning);
+  EXPECT_EQ(r.out, white("{\n  \"id\": \"9\"\n}"));
+}
+
+TEST_F(DeploymentTest, GrpcStatusErrorExitsWithFour) {
+  platform.list = [](const auto&, auto*) {
+    return grpc::Status(grpc::StatusCode::PERMISSION_DENIED, "not <yours> & never");
+  };
+  ProcessResult r = run({"alpha", "deployment", "list", "-p", "my_project", "--json"});
+  EXPECT_EQ(r.status, 4);
+  EXPECT_THAT(r.out, HasSubstr("{\"errorCode\":4,\"errorMessage\":\"Encountered connection error: "
+                               "status code PermissionDenied: not \\u003cyours\\u003e \\u0026 "
+                               "never\"}"));
+}
+
+TEST(UnreachableServiceTest, RefusedConnectionPointsToTheLocalService) {
+  // A port nobody listens on: bind then close to learn a free one.
+  ProcessResult r = RunNimbo({"alpha", "deployment", "list", "-p", "my_project", "--endpoint",
+                              "127.0.0.1:1"});
+  EXPECT_EQ(r.status, 4);
+  EXPECT_EQ(r.out, red("Unable to connect to local API service. Please ensure it is running with "
+                       "\"gridctl service status\". (error 4)"));
+}
+
+}  // namespace
+}  // namespace nimbo::testing

@@ -1,0 +1,86 @@
+// Process-level tests of `alpha service` against a scriptable fake local API service.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "e2e/fake_platform.h"
+#include "e2e/golden.h"
+#include "e2e/process.h"
+
+namespace nimbo::testing {
+namespace {
+
+using ::testing::MatchesRegex;
+
+const std::string kEsc = "\x1b";
+std::string red(const std::string& s) { return kEsc + "[91m" + s + kEsc + "[0m\n"; }
+std::string white(const std::string& s) { return kEsc + "[37m" + s + kEsc + "[0m\n"; }
+
+class ServiceTest : public ::testing::Test {
+ protected:
+  ProcessResult run(std::vector<std::string> args) {
+    args.push_back("--endpoint");
+    args.push_back(platform.endpoint());
+    return RunNimbo(args);
+  }
+  FakePlatform platform;
+};
+
+TEST_F(ServiceTest, HealthCheckPrintsStatusByNameInBothModes) {
+  platform.healthCheck = [](const auto&, daemonpb::HealthCheckResponse* resp) {
+    resp->set_status(daemonpb::UNHEALTHY);
+    return grpc::Status::OK;
+  };
+  ProcessResult human = run({"alpha", "service", "health-check"});
+  EXPECT_EQ(human.status, 0);
+  EXPECT_EQ(human.out, white("{\n  \"status\": \"UNHEALTHY\"\n}"));
+
+  ProcessResult json = run({"alpha", "service", "health-check", "--json"});
+  EXPECT_EQ(json.status, 0);
+  EXPECT_THAT(json.out, MatchesRegex("\\{\"level\":\"info\",\"content\":\\{\"status\":\"UNHEALTHY\"\\},"
+                                     "\"timestamp\":\"[^\"]+\"\\}\n"));
+}
+
+TEST_F(ServiceTest, DefaultValuesPrintAnEmptyObject) {
+  EXPECT_EQ(run({"alpha", "service", "health-check"}).out, white("{\n\n}"));
+  ProcessResult json = run({"alpha", "service", "project-info", "--json"});
+  EXPECT_THAT(json.out, MatchesRegex("\\{\"level\":\"info\",\"content\":\\{\\},\"timestamp\":\"[^\"]+\"\\}\n"));
+}
+
+TEST_F(ServiceTest, ProjectInfoPrintsThePath) {
+  platform.projectInfo = [](const auto&, daemonpb::ProjectInfoResponse* resp) {
+    resp->set_project_file_path("/home/dev/project/gridara.json");
+    return grpc::Status::OK;
+  };
+  EXPECT_EQ(run({"alpha", "service", "project-info"}).out,
+            white("{\n  \"projectFilePath\": \"/home/dev/project/gridara.json\"\n}"));
+}
+
+TEST_F(ServiceTest, CloudGuardFiresBeforeAnyConnection) {
+  ProcessResult r = run({"alpha", "service", "health-check", "--cloud"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.out, red("Encountered an error during command execution: cannot run local 'service' "
+                       "commands against the cloud environment"));
+  EXPECT_EQ(platform.callCount(), 0);
+}
+
+TEST_F(ServiceTest, NoDiagnosticLineBelowTheServiceGroup) {
+  ProcessResult r = run({"alpha", "service", "health-check", "--log-level", "debug"});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.err, "");
+}
+
+TEST_F(ServiceTest, GroupHelpUsesStandardLayoutAndRunsNoGuard) {
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"alpha", "service"},
+        std::vector<std::string>{"alpha", "service", "--cloud"}}) {
+    ProcessResult r = RunNimbo(args);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(CompareGolden("help/alpha_service.txt", r.out), "");
+  }
+  ProcessResult r = RunNimbo({"alpha", "service", "health-check", "--help"});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(CompareGolden("help/alpha_service_health_check.txt", r.out), "");
+}
+
+}  // namespace
+}  // namespace nimbo::testing

@@ -1,0 +1,163 @@
+#include "support/fake_token_endpoint.h"
+
+#include <gtest/gtest.h>
+
+#include <boost/asio/io_context.hpp>
+#include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/ssl.hpp>
+#include <boost/beast/core/flat_buffer.hpp>
+#include <boost/beast/http.hpp>
+#include <cctype>
+#include <mutex>
+#include <nlohmann/json.hpp>
+#include <thread>
+
+namespace nimbo::testing {
+
+namespace asio = boost::asio;
+namespace ssl = asio::ssl;
+namespace http = boost::beast::http;
+using tcp = asio::ip::tcp;
+
+struct FakeTokenEndpoint::Impl {
+  asio::io_context ioc;
+  ssl::context tls{ssl::context::tls_server};
+  tcp::acceptor acceptor{ioc};
+  std::thread thread;
+
+  mutable std::mutex mu;
+  Handler handler = [](const Request&) { return Token("access-1", 3600); };
+  std::vector<Request> requests;
+
+  Response Answer(Request request) {
+    std::lock_guard lock(mu);
+    requests.push_back(request);
+    return handler(request);
+  }
+  void Accept();
+};
+
+namespace {
+
+// One connection: TLS handshake, one request, one response, close.
+class Session : public std::enable_shared_from_this<Session> {
+ public:
+  Session(tcp::socket socket, ssl::context& tls,
+          std::function<FakeTokenEndpoint::Response(FakeTokenEndpoint::Request)> answer)
+      : stream_(std::move(socket), tls), answer_(std::move(answer)) {
+    parser_.body_limit(256 * 1024 * 1024);
+  }
+
+  void Start() {
+    stream_.async_handshake(ssl::stream_base::server,
+                            [self = shared_from_this()](boost::system::error_code ec) {
+                              if (!ec) self->Read();
+                            });
+  }
+
+ private:
+  void Read() {
+    http::async_read(stream_, buffer_, parser_,
+                     [self = shared_from_this()](boost::system::error_code ec, size_t) {
+                       if (!ec) self->Respond();
+                     });
+  }
+
+  void Respond() {
+    const auto& req = parser_.get();
+    FakeTokenEndpoint::Request recorded;
+    recorded.method = std::string(req.method_string());
+    recorded.target = std::string(req.target());
+    for (const auto& field : req) {
+      std::string name(field.name_string());
+      for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+      recorded.headers[name] = std::string(field.value());
+    }
+    recorded.body = req.body();
+    FakeTokenEndpoint::Response answer = answer_(std::move(recorded));
+
+    response_.result(static_cast<unsigned>(answer.status));
+    response_.version(11);
+    response_.set(http::field::content_type, answer.content_type);
+    response_.set(http::field::connection, "close");
+    response_.body() = std::move(answer.body);
+    response_.prepare_payload();
+    http::async_write(stream_, response_,
+                      [self = shared_from_this()](boost::system::error_code, size_t) {
+                        boost::system::error_code ignored;
+                        self->stream_.next_layer().shutdown(tcp::socket::shutdown_both, ignored);
+                      });
+  }
+
+  ssl::stream<tcp::socket> stream_;
+  std::function<FakeTokenEndpoint::Response(FakeTokenEndpoint::Request)> answer_;
+  boost::beast::flat_buffer buffer_;
+  http::request_parser<http::string_body> parser_;
+  http::response<http::string_body> response_;
+};
+
+}  // namespace
+
+void FakeTokenEndpoint::Impl::Accept() {
+  acceptor.async_accept([this](boost::system::error_code ec, tcp::socket socket) {
+    if (ec) return;
+    std::make_shared<Session>(std::move(socket), tls, [this](Request r) {
+      return Answer(std::move(r));
+    })->Start();
+    Accept();
+  });
+}
+
+FakeTokenEndpoint::FakeTokenEndpoint(const TestCertificates& certs) : impl_(new Impl) {
+  boost::system::error_code ec;
+  impl_->tls.use_certificate_chain(asio::buffer(certs.server_cert_pem()), ec);
+  if (!ec) impl_->tls.use_private_key(asio::buffer(certs.server_key_pem()), ssl::context::pem, ec);
+  if (!ec) impl_->acceptor.open(tcp::v4(), ec);
+  if (!ec) impl_->acceptor.bind({asio::ip::address_v4::loopback(), 0}, ec);
+  if (!ec) impl_->acceptor.listen(asio::socket_base::max_listen_connections, ec);
+  if (ec) {
+    ADD_FAILURE() << "fake token endpoint cannot start: " << ec.message();
+    return;
+  }
+  impl_->Accept();
+  impl_->thread = std::thread([this] { impl_->ioc.run(); });
+}
+
+FakeTokenEndpoint::~FakeTokenEndpoint() {
+  impl_->ioc.stop();
+  if (impl_->thread.joinable()) impl_->thread.join();
+}
+
+std::string FakeTokenEndpoint::token_url() const {
+  return "https://127.0.0.1:" + std::to_string(port()) + "/auth/v1/token";
+}
+
+uint16_t FakeTokenEndpoint::port() const {
+  boost::system::error_code ec;
+  return impl_->acceptor.local_endpoint(ec).port();
+}
+
+void FakeTokenEndpoint::SetHandler(Handler handler) {
+  std::lock_guard lock(impl_->mu);
+  impl_->handler = std::move(handler);
+}
+
+std::vector<FakeTokenEndpoint::Request> FakeTokenEndpoint::requests() const {
+  std::lock_guard lock(impl_->mu);
+  return impl_->requests;
+}
+
+FakeTokenEndpoint::Response FakeTokenEndpoint::Token(const std::string& access_token,
+                                                     int expires_in,
+                                                     const std::string& refresh_token) {
+  nlohmann::json body = {
+      {"access_token", access_token}, {"token_type", "Bearer"}, {"expires_in", expires_in}};
+  if (!refresh_token.empty()) body["refresh_token"] = refresh_token;
+  return Json(200, body.dump());
+}
+
+FakeTokenEndpoint::Response FakeTokenEndpoint::Json(int status, std::string body) {
+  return Response{status, "application/json", std::move(body)};
+}
+
+}  // namespace nimbo::testing

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "support/temp_dir.h"
+
+namespace nimbo::testing {
+
+// A certificate authority and a server certificate signed by it, made with the openssl
+// command at test time in a temporary directory, so no key is ever committed.
+class TestCertificates {
+ public:
+  // `san` lists the server certificate's subject alternative names in openssl's syntax.
+  explicit TestCertificates(std::string_view san = "DNS:localhost,IP:127.0.0.1");
+
+  // The CA that gRPC trusts in this process: the first call points GRPC_DEFAULT_SSL_ROOTS_FILE_PATH
+  // at it (gRPC reads the variable once, when it first needs roots), so call it before the
+  // first TLS channel is made.
+  static const TestCertificates& Trusted();
+
+  bool ok() const { return ok_; }
+  const std::string& ca_file() const { return ca_file_; }
+  const std::string& ca_pem() const { return ca_pem_; }
+  const std::string& server_cert_pem() const { return server_cert_pem_; }
+  const std::string& server_key_pem() const { return server_key_pem_; }
+
+ private:
+  TempDir dir_;
+  bool ok_ = false;
+  std::string ca_file_;
+  std::string ca_pem_;
+  std::string server_cert_pem_;
+  std::string server_key_pem_;
+};
+
+}  // namespace nimbo::testing
