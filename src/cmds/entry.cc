@@ -1,6 +1,8 @@
 #include "cmds/entry.h"
 
 #include <fmt/ostream.h>
+#include <google/protobuf/stubs/logging.h>
+#include <grpc/support/log.h>
 
 #include <optional>
 
@@ -32,6 +34,10 @@ void handleErrorAndExit(globalopts::GlobalOpts* globalOpts, const Error& err,
 }
 
 void Main(Io& io) {
+  // The libraries' own diagnostics must never reach the user's streams: everything the tool
+  // prints goes through its Logger.
+  google::protobuf::SetLogHandler(nullptr);
+  gpr_set_log_function([](gpr_log_func_args*) {});
   std::unique_ptr<globalopts::GlobalOpts> globalOpts =
       globalopts::GlobalOpts::NewGlobalOptsWithDefaults(io);
   std::unique_ptr<cli::Command> root = NewRootCmd(globalOpts.get());
