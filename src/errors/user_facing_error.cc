@@ -1,0 +1,32 @@
+#include "errors/user_facing_error.h"
+
+#include "base/grpc_code.h"
+#include "text/json_writer.h"
+
+namespace nimbo::errors {
+
+std::string UserFacingError::JSON() const {
+  return fmt::format(R"({{"errorMessage":{},"errorCode":{}}})", text::EscapeJsonString(message_),
+                     exit_code_);
+}
+
+std::string UserFacingError::String() const {
+  if (exit_code_ == ErrorExitCodeDefault) return message_;
+  return fmt::format("{} (error {})", message_, exit_code_);
+}
+
+std::optional<UserFacingError> UnwrapUserFacingError(const Error& error) {
+  const auto& user_facing = error.user_facing();
+  if (!user_facing) return std::nullopt;
+  return UserFacingError(user_facing->message, user_facing->exit_code);
+}
+
+std::optional<UserFacingError> UnwrapGRPCErrorAsUserFacingError(const Error& error) {
+  const auto& status = error.grpc_status();
+  if (!status) return std::nullopt;
+  return UserFacingError(fmt::format("Encountered connection error: status code {}: {}",
+                                     GrpcCodeName(status->code), status->message),
+                         ErrorExitCodeConnection);
+}
+
+}  // namespace nimbo::errors

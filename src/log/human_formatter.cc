@@ -1,0 +1,32 @@
+#include "log/human_formatter.h"
+
+#include <fmt/format.h>
+
+namespace nimbo::log {
+namespace {
+
+// The SGR colour code of a level, or 0 for none.
+int ColourOf(Level level) {
+  switch (level) {
+    case Level::kFatal:
+    case Level::kError:
+      return 91;
+    case Level::kWarn:
+      return 33;
+    case Level::kInfo:
+      return 37;
+    default:
+      return 0;
+  }
+}
+
+}  // namespace
+
+Error FormatHuman(const Entry& entry, std::string* line) {
+  const int colour = ColourOf(entry.level);
+  *line = colour == 0 ? entry.message + "\n"
+                      : fmt::format("\x1b[{}m{}\x1b[0m\n", colour, entry.message);
+  return Error();
+}
+
+}  // namespace nimbo::log

@@ -1,0 +1,15 @@
+#pragma once
+
+#include <string>
+
+#include "base/error.h"
+#include "log/stream_logger.h"
+
+namespace nimbo::log {
+
+// The human-friendly line: the whole message wrapped once in its level's colour (bright red for
+// fatal and error, yellow for warn, white for info, none otherwise), then a newline. The colour
+// does not depend on whether the stream is a terminal. Never fails.
+Error FormatHuman(const Entry& entry, std::string* line);
+
+}  // namespace nimbo::log

@@ -1,0 +1,70 @@
+#include "log/human_logger.h"
+
+#include <google/protobuf/message.h>
+
+#include <chrono>
+#include <utility>
+
+#include "errors/user_facing_error.h"
+#include "log/human_formatter.h"
+#include "log/proto_json.h"
+#include "log/two_stream_logger.h"
+
+namespace nimbo::log {
+namespace {
+
+constexpr char kNilValue[] = "nil value passed to logger";
+
+class HumanFriendlyLogger final : public TwoStreamLogger {
+ public:
+  HumanFriendlyLogger(Level level, std::ostream& out, std::ostream& err, Clock now)
+      : TwoStreamLogger(level, out, err, FormatHuman, std::move(now)) {}
+
+  void GuaranteedOutput(const CustomGuaranteedMessage* message) override {
+    if (message == nullptr) return HandleLoggingError(Error::New(kNilValue));
+    stdout_.Log(Level::kInfo, message->String());
+  }
+
+  void GuaranteedOutputProto(const google::protobuf::Message* message) override {
+    if (message == nullptr) return HandleLoggingError(Error::New(kNilValue));
+    std::string json;
+    if (Error error = ProtoToIndentedJson(*message, &json)) return HandleLoggingError(error);
+    stdout_.Log(Level::kInfo, std::move(json));
+  }
+
+  bool IsHumanFriendly() const override { return true; }
+
+  void UserFacingError(const errors::UserFacingError* error) override {
+    if (error == nullptr) return HandleLoggingError(Error::New(kNilValue));
+    stdout_.Log(Level::kError, error->String());
+  }
+
+ protected:
+  void LogText(TextKind kind, std::string text) override {
+    switch (kind) {
+      case TextKind::kDebug:
+        return stderr_.Log(Level::kDebug, std::move(text));
+      case TextKind::kDetailedError:
+        return stderr_.Log(Level::kError, std::move(text));
+      case TextKind::kInfo:
+        return stdout_.Log(Level::kInfo, std::move(text));
+      case TextKind::kTrace:
+        return stderr_.Log(Level::kTrace, std::move(text));
+      case TextKind::kWarn:
+        return stderr_.Log(Level::kWarn, std::move(text));
+    }
+  }
+};
+
+}  // namespace
+
+std::unique_ptr<Logger> NewHumanFriendlyLogger(Level level, Io& io) {
+  return std::make_unique<HumanFriendlyLogger>(level, *io.out, *io.err, io.now);
+}
+
+std::unique_ptr<Logger> NewHumanFriendlyLoggerWithWriters(Level level, std::ostream& out,
+                                                          std::ostream& err) {
+  return std::make_unique<HumanFriendlyLogger>(level, out, err, std::chrono::system_clock::now);
+}
+
+}  // namespace nimbo::log

@@ -1,0 +1,182 @@
+#include "log/human_logger.h"
+
+#include <google/protobuf/any.pb.h>
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <iostream>
+#include <sstream>
+#include <vector>
+
+#include "errors/user_facing_error.h"
+#include "log/testdata/log_fixtures.h"
+
+namespace nimbo::log {
+namespace {
+
+using testdata::FixedResult;
+
+const errors::UserFacingError kConnectionError(
+    "Unable to connect to local API service. Please ensure it is running with \"gridctl service "
+    "status\".",
+    errors::ErrorExitCodeConnection);
+const errors::UserFacingError kDemoError("test error returned from test command",
+                                         errors::ErrorExitCodeDefault);
+const FixedResult kVersion(R"({"version":"20191029.144741.87a7d78768"})",
+                           "CLI version: 20191029.144741.87a7d78768");
+const testdata::ListDeploymentsResponse kDemoResponse = testdata::DemoResponse();
+
+constexpr char kDemoRendering[] =
+    "\x1b[37m{\n"
+    "  \"deployments\": [\n"
+    "    {\n"
+    "      \"id\": \"Guaranteeed dummy id\",\n"
+    "      \"projectName\": \"Guaranteeed dummy project name\",\n"
+    "      \"name\": \"Guaranteeed dummy deployment name\",\n"
+    "      \"status\": \"STOPPED\"\n"
+    "    }\n"
+    "  ]\n"
+    "}\x1b[0m\n";
+
+struct Written {
+  std::string out;
+  std::string err;
+};
+
+Written Capture(Level level, const std::function<void(Logger&)>& operation) {
+  std::ostringstream out, err;
+  auto logger = NewHumanFriendlyLoggerWithWriters(level, out, err);
+  operation(*logger);
+  return {out.str(), err.str()};
+}
+
+TEST(HumanFriendlyLogger, WritesEachOperationToItsStreamInItsColour) {
+  const struct {
+    const char* name;
+    Level level;
+    std::function<void(Logger&)> operation;
+    std::string out;
+    std::string err;
+  } cases[] = {
+      {"info", Level::kInfo,
+       [](Logger& l) { l.Infof("Is human-friendly mode: {}", l.IsHumanFriendly()); },
+       "\x1b[37mIs human-friendly mode: true\x1b[0m\n", ""},
+      {"info above warn", Level::kWarn, [](Logger& l) { l.Infof("hidden"); }, "", ""},
+      {"warn", Level::kInfo, [](Logger& l) { l.Warnf("Guaranteed output coming right below:"); },
+       "", "\x1b[33mGuaranteed output coming right below:\x1b[0m\n"},
+      {"warn above error", Level::kError, [](Logger& l) { l.Warnf("hidden"); }, "", ""},
+      {"debug at info", Level::kInfo, [](Logger& l) { l.Debugf("This is debug level logging"); },
+       "", ""},
+      {"debug", Level::kDebug, [](Logger& l) { l.Debugf("This is debug level logging"); }, "",
+       "This is debug level logging\n"},
+      {"trace at debug", Level::kDebug, [](Logger& l) { l.Tracef("This is trace level logging"); },
+       "", ""},
+      {"trace", Level::kTrace, [](Logger& l) { l.Tracef("This is trace level logging"); }, "",
+       "This is trace level logging\n"},
+      {"detailed error", Level::kInfo,
+       [](Logger& l) {
+         l.DetailedErrorf("Some more details about your error above are {}", "emerging.");
+       },
+       "", "\x1b[91mSome more details about your error above are emerging.\x1b[0m\n"},
+      {"detailed error above fatal", Level::kFatal, [](Logger& l) { l.DetailedErrorf("hidden"); },
+       "", ""},
+      {"guaranteed output", Level::kInfo, [](Logger& l) { l.GuaranteedOutput(&kVersion); },
+       "\x1b[37mCLI version: 20191029.144741.87a7d78768\x1b[0m\n", ""},
+      {"guaranteed output above warn", Level::kWarn,
+       [](Logger& l) { l.GuaranteedOutput(&kVersion); }, "", ""},
+      {"guaranteed proto", Level::kInfo, [](Logger& l) { l.GuaranteedOutputProto(&kDemoResponse); },
+       kDemoRendering, ""},
+      {"guaranteed proto above error", Level::kError,
+       [](Logger& l) { l.GuaranteedOutputProto(&kDemoResponse); }, "", ""},
+      {"empty proto", Level::kInfo,
+       [](Logger& l) {
+         const testdata::ListDeploymentsResponse empty;
+         l.GuaranteedOutputProto(&empty);
+       },
+       "\x1b[37m{\n\n}\x1b[0m\n", ""},
+      {"user-facing error with code 4", Level::kInfo,
+       [](Logger& l) { l.UserFacingError(&kConnectionError); },
+       "\x1b[91mUnable to connect to local API service. Please ensure it is running with "
+       "\"gridctl service status\". (error 4)\x1b[0m\n",
+       ""},
+      {"user-facing error with code 1 at error", Level::kError,
+       [](Logger& l) { l.UserFacingError(&kDemoError); },
+       "\x1b[91mtest error returned from test command\x1b[0m\n", ""},
+      {"user-facing error above fatal", Level::kFatal,
+       [](Logger& l) { l.UserFacingError(&kDemoError); }, "", ""},
+      {"multi-line message, one colour pair", Level::kInfo,
+       [](Logger& l) {
+         const errors::UserFacingError missing(
+             "A required flag is missing. Please make sure you specify:\n  -i, --id    ID.", 1);
+         l.UserFacingError(&missing);
+       },
+       "\x1b[91mA required flag is missing. Please make sure you specify:\n  -i, --id    "
+       "ID.\x1b[0m\n",
+       ""},
+  };
+  for (const auto& c : cases) {
+    const Written got = Capture(c.level, c.operation);
+    EXPECT_EQ(got.out, c.out) << c.name;
+    EXPECT_EQ(got.err, c.err) << c.name;
+  }
+}
+
+TEST(HumanFriendlyLogger, SendsAbsentValuesAndRefusedMessagesToTheHandler) {
+  google::protobuf::Any unresolvable;
+  unresolvable.set_type_url("type.googleapis.com/no.such.Type");
+  unresolvable.set_value("x");
+  const struct {
+    const char* name;
+    std::function<void(Logger&)> operation;
+    const char* want;
+  } cases[] = {
+      {"output", [](Logger& l) { l.GuaranteedOutput(nullptr); }, "nil value passed to logger"},
+      {"proto", [](Logger& l) { l.GuaranteedOutputProto(nullptr); }, "nil value passed to logger"},
+      {"error", [](Logger& l) { l.UserFacingError(nullptr); }, "nil value passed to logger"},
+      {"unresolvable Any", [&](Logger& l) { l.GuaranteedOutputProto(&unresolvable); },
+       "Invalid type URL, unknown type: no.such.Type"},
+  };
+  for (const auto& c : cases) {
+    std::vector<Error> handled;
+    const Written got = Capture(Level::kTrace, [&](Logger& l) {
+      l.SetMarshallErrorHandler([&](const Error& e) { handled.push_back(e); });
+      c.operation(l);
+    });
+    EXPECT_EQ(got.out, "") << c.name;
+    EXPECT_EQ(got.err, "") << c.name;
+    ASSERT_EQ(handled.size(), 1u) << c.name;
+    EXPECT_EQ(handled[0].text(), c.want) << c.name;
+  }
+}
+
+TEST(HumanFriendlyLogger, ReplacesTheHandler) {
+  int first = 0, second = 0;
+  Capture(Level::kInfo, [&](Logger& l) {
+    l.SetMarshallErrorHandler([&](const Error&) { ++first; });
+    l.SetMarshallErrorHandler([&](const Error&) { ++second; });
+    l.GuaranteedOutput(nullptr);
+  });
+  EXPECT_EQ(first, 0);
+  EXPECT_EQ(second, 1);
+}
+
+TEST(HumanFriendlyLoggerDeathTest, StopsOnAnAbsentValueWithoutAHandler) {
+  auto logger = NewHumanFriendlyLoggerWithWriters(Level::kInfo, std::cout, std::cerr);
+  EXPECT_DEATH(logger->GuaranteedOutput(nullptr), "Internal error: nil value passed to logger");
+}
+
+TEST(HumanFriendlyLogger, WritesToTheStreamsOfIo) {
+  std::ostringstream out, err;
+  Io io;
+  io.out = &out;
+  io.err = &err;
+  io.now = [] { return std::chrono::system_clock::time_point(); };
+  auto logger = NewHumanFriendlyLogger(Level::kInfo, io);
+  logger->Infof("to out");
+  logger->Warnf("to err");
+  EXPECT_EQ(out.str(), "\x1b[37mto out\x1b[0m\n");
+  EXPECT_EQ(err.str(), "\x1b[33mto err\x1b[0m\n");
+}
+
+}  // namespace
+}  // namespace nimbo::log

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <string>
+
+#include "base/error.h"
+
+namespace google::protobuf {
+class Message;
+}  // namespace google::protobuf
+
+namespace nimbo::log {
+
+// `message` in the proto3 JSON mapping (lowerCamelCase names, default values left out, enums by
+// name, 64-bit integers as strings, RFC 3339 timestamps, durations like "1.5s"), compact.
+Error ProtoToJson(const google::protobuf::Message& message, std::string* json);
+
+// The same mapping laid out for people: two blanks of indentation, one member or element per
+// line, fields in declaration order. A message with no field set prints as "{", an empty line,
+// "}".
+Error ProtoToIndentedJson(const google::protobuf::Message& message, std::string* json);
+
+}  // namespace nimbo::log
