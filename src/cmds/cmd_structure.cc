@@ -8,7 +8,7 @@ std::unique_ptr<cli::Command> CmdStructure::Build() && {
   std::vector<std::unique_ptr<cli::Command>> built;
   built.reserve(Children.size());
   for (CmdStructure& child : Children) built.push_back(std::move(child).Build());
-  Cmd->AddCommands(std::move(built));
+  for (std::unique_ptr<cli::Command>& child : built) Cmd->AddCommand(std::move(child));
   return std::move(Cmd);
 }
 

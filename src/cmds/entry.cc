@@ -7,6 +7,8 @@
 #include <optional>
 
 #include "cmds/root.h"
+#include "errors/rewrite_grpc_error.h"
+#include "errors/unknown_error_rewriting.h"
 #include "errors/user_facing_error.h"
 
 namespace nimbo::cmds {

@@ -2,7 +2,11 @@
 
 #include <fmt/format.h>
 
+#include "errors/unknown_error_rewriting.h"
 #include "errors/user_facing_error.h"
+#include "log/human_logger.h"
+#include "log/level.h"
+#include "log/programmatic_logger.h"
 #include "globalopts/version.h"
 #include "globalopts_build_settings.h"
 

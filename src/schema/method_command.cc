@@ -133,7 +133,7 @@ void addCliFlags(const Descriptor& msg, nimbo::cli::Command& cmd, FlagStorage& s
     } else {
       continue;  // no schema of the tool annotates fields of other kinds
     }
-    if (annotation.required()) (void)flags.MarkFlagRequired(name);
+    if (annotation.required()) (void)cmd.MarkFlagRequired(name);
   }
 }
 
