@@ -20,7 +20,7 @@ TEST(EditDistanceTest, CountsSingleByteEdits) {
       {"verison", "version", 2},
       {"vrsion", "version", 1},
       {"kitten", "sitting", 3},
-      {"alpha", "version", 6},
+      {"alpha", "version", 7},
   };
   for (const auto& c : cases) EXPECT_EQ(EditDistance(c.a, c.b), c.want) << c.a << " " << c.b;
 }
