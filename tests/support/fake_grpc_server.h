@@ -17,10 +17,10 @@ namespace nimbo::testing {
 
 // What the server saw of one call.
 struct ReceivedCall {
-  std::string method;                             // "/package.Service/Method"
+  std::string method;                                // "/package.Service/Method"
   std::multimap<std::string, std::string> metadata;  // client metadata, e.g. "user-agent"
-  std::string peer;                               // "ipv4:127.0.0.1:<client port>"
-  std::string request;                            // the serialized request message
+  std::string peer;                                  // "ipv4:127.0.0.1:<client port>"
+  std::string request;                               // the serialized request message
 };
 
 // Answers one call: a status, and when it is OK the serialized response in *response.

@@ -6,4 +6,20 @@ namespace nimbo::testing {
 // and it has been closed again, so connecting to it is refused.
 int ClosedLocalPort();
 
+// A TCP socket listening on 127.0.0.1 that never accepts: the kernel completes a client's
+// connection, then nothing is ever read or written, as with a hung server.
+class SilentLocalListener {
+ public:
+  SilentLocalListener();
+  ~SilentLocalListener();
+  SilentLocalListener(const SilentLocalListener&) = delete;
+  SilentLocalListener& operator=(const SilentLocalListener&) = delete;
+
+  int port() const { return port_; }
+
+ private:
+  int fd_ = -1;
+  int port_ = 0;
+};
+
 }  // namespace nimbo::testing

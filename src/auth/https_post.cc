@@ -1,0 +1,243 @@
+#include "auth/https_post.h"
+
+#include <fmt/format.h>
+#include <openssl/ssl.h>
+#include <openssl/x509_vfy.h>
+#include <openssl/x509v3.h>
+
+#include <boost/asio/connect.hpp>
+#include <boost/asio/io_context.hpp>
+#include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/ssl.hpp>
+#include <boost/beast/core/flat_buffer.hpp>
+#include <boost/beast/http.hpp>
+#include <cctype>
+#include <exception>
+#include <functional>
+#include <optional>
+
+#include "auth/whole_file.h"
+
+namespace nimbo::auth {
+namespace {
+
+namespace asio = boost::asio;
+namespace ssl = asio::ssl;
+namespace http = boost::beast::http;
+using tcp = asio::ip::tcp;
+using boost::system::error_code;
+
+struct HttpsUrl {
+  std::string host;         // without brackets
+  std::string port;         // "443" when the URL names none
+  std::string host_header;  // the URL's authority, as the Host header carries it
+  std::string target;       // path and query
+};
+
+std::optional<HttpsUrl> ParseHttpsUrl(std::string_view url, std::string* why) {
+  constexpr std::string_view kScheme = "https://";
+  if (url.substr(0, kScheme.size()) != kScheme) {
+    const size_t colon = url.find(':');
+    *why = fmt::format("unsupported protocol scheme \"{}\"",
+                       colon == std::string_view::npos ? "" : url.substr(0, colon));
+    return std::nullopt;
+  }
+  std::string_view rest = url.substr(kScheme.size());
+  rest = rest.substr(0, rest.find('#'));
+  const size_t path_start = rest.find_first_of("/?");
+  HttpsUrl out;
+  out.host_header = std::string(rest.substr(0, path_start));
+  if (path_start != std::string_view::npos) {
+    out.target = std::string(rest.substr(path_start));
+    if (out.target.front() == '?') out.target.insert(0, "/");
+  } else {
+    out.target = "/";
+  }
+  std::string_view authority = out.host_header;
+  std::string_view port;
+  if (!authority.empty() && authority.front() == '[') {
+    const size_t close = authority.find(']');
+    if (close == std::string_view::npos) {
+      *why = "missing ']' in host";
+      return std::nullopt;
+    }
+    out.host = std::string(authority.substr(1, close - 1));
+    std::string_view after = authority.substr(close + 1);
+    if (!after.empty() && after.front() == ':') port = after.substr(1);
+  } else {
+    const size_t colon = authority.rfind(':');
+    out.host = std::string(authority.substr(0, colon));
+    if (colon != std::string_view::npos) port = authority.substr(colon + 1);
+  }
+  if (out.host.empty()) {
+    *why = "no Host in request URL";
+    return std::nullopt;
+  }
+  for (char c : port) {
+    if (!std::isdigit(static_cast<unsigned char>(c))) {
+      *why = fmt::format("invalid port \":{}\" after host", port);
+      return std::nullopt;
+    }
+  }
+  out.port = port.empty() ? "443" : std::string(port);
+  return out;
+}
+
+// System error texts as POSIX tools print them, "connection refused".
+std::string Lowered(std::string text) {
+  if (!text.empty()) text[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(text[0])));
+  return text;
+}
+
+// Asks OpenSSL to check the peer's certificate against the host: its IP address SAN when the
+// host is an address, otherwise its DNS name, which then also goes out as SNI.
+bool CheckPeerFor(SSL* ssl, const std::string& host) {
+  X509_VERIFY_PARAM* param = SSL_get0_param(ssl);
+  error_code not_an_address;
+  asio::ip::make_address(host, not_an_address);
+  if (!not_an_address) return X509_VERIFY_PARAM_set1_ip_asc(param, host.c_str()) == 1;
+  X509_VERIFY_PARAM_set_hostflags(param, X509_CHECK_FLAG_NO_PARTIAL_WILDCARDS);
+  // SSL_set_tlsext_host_name, spelled out: the macro casts away const C-style.
+  return X509_VERIFY_PARAM_set1_host(param, host.c_str(), host.size()) == 1 &&
+         SSL_ctrl(ssl, SSL_CTRL_SET_TLSEXT_HOSTNAME, TLSEXT_NAMETYPE_host_name,
+                  const_cast<char*>(host.c_str())) == 1;
+}
+
+// Runs the operation started last until it completes or the deadline passes. On time-out it
+// cancels the operation, waits for its handler and returns false.
+bool Await(asio::io_context& ioc, std::chrono::steady_clock::time_point deadline, const bool& done,
+           const std::function<void()>& cancel) {
+  ioc.restart();
+  ioc.run_until(deadline);
+  if (done) return true;
+  cancel();
+  ioc.restart();
+  ioc.run();
+  return false;
+}
+
+std::pair<HttpsResponse, Error> Exchange(
+    const HttpsUrl& url, const std::vector<std::pair<std::string, std::string>>& headers,
+    const std::string& body, const HttpsOptions& options,
+    const std::function<Error(std::string)>& fail) {
+  const auto deadline = std::chrono::steady_clock::now() + options.timeout;
+  const std::string timed_out = fmt::format("no response within {}ms", options.timeout.count());
+  asio::io_context ioc;
+  ssl::context tls(ssl::context::tls_client);
+  error_code ec;
+  if (options.roots_file.empty()) {
+    tls.set_default_verify_paths(ec);
+  } else {
+    auto [pem, err] = ReadWholeFile(options.roots_file);
+    if (err) return {{}, fail("cannot load the trusted certificates: " + err.text())};
+    tls.add_certificate_authority(asio::buffer(pem), ec);
+  }
+  if (ec) return {{}, fail("cannot load the trusted certificates: " + ec.message())};
+  tls.set_verify_mode(ssl::verify_peer);
+  ssl::stream<tcp::socket> stream(ioc, tls);
+  if (!CheckPeerFor(stream.native_handle(), url.host)) {
+    return {{}, fail("cannot set up TLS for host " + url.host)};
+  }
+  tcp::socket& socket = stream.next_layer();
+  bool done = false;
+
+  tcp::resolver resolver(ioc);
+  tcp::resolver::results_type endpoints;
+  resolver.async_resolve(url.host, url.port, [&](error_code e, tcp::resolver::results_type r) {
+    ec = e;
+    endpoints = std::move(r);
+    done = true;
+  });
+  if (!Await(ioc, deadline, done, [&] { resolver.cancel(); })) return {{}, fail(timed_out)};
+  if (ec)
+    return {{}, fail(fmt::format("dial tcp: lookup {}: {}", url.host, Lowered(ec.message())))};
+
+  done = false;
+  asio::async_connect(socket, endpoints, [&](error_code e, const tcp::endpoint&) {
+    ec = e;
+    done = true;
+  });
+  const auto close = [&] {
+    error_code ignored;
+    socket.close(ignored);
+  };
+  if (!Await(ioc, deadline, done, close)) return {{}, fail(timed_out)};
+  if (ec) {
+    return {{},
+            fail(fmt::format("dial tcp {}:{}: connect: {}", url.host, url.port,
+                             Lowered(ec.message())))};
+  }
+
+  done = false;
+  stream.async_handshake(ssl::stream_base::client, [&](error_code e) {
+    ec = e;
+    done = true;
+  });
+  if (!Await(ioc, deadline, done, close)) return {{}, fail(timed_out)};
+  if (ec) {
+    const long verify = SSL_get_verify_result(stream.native_handle());
+    if (verify != X509_V_OK) {
+      return {{},
+              fail(fmt::format("tls: failed to verify certificate: {}",
+                               X509_verify_cert_error_string(verify)))};
+    }
+    return {{}, fail("tls: handshake failed: " + ec.message())};
+  }
+
+  http::request<http::string_body> request{http::verb::post, url.target, 11};
+  request.set(http::field::host, url.host_header);
+  request.set(http::field::content_type, "application/x-www-form-urlencoded");
+  for (const auto& [name, value] : headers) request.set(name, value);
+  request.body() = body;
+  request.prepare_payload();
+  done = false;
+  http::async_write(stream, request, [&](error_code e, size_t) {
+    ec = e;
+    done = true;
+  });
+  if (!Await(ioc, deadline, done, close)) return {{}, fail(timed_out)};
+  if (ec) return {{}, fail("sending the request: " + ec.message())};
+
+  boost::beast::flat_buffer buffer;
+  http::response_parser<http::string_body> parser;
+  done = false;
+  http::async_read(stream, buffer, parser, [&](error_code e, size_t) {
+    ec = e;
+    done = true;
+  });
+  if (!Await(ioc, deadline, done, close)) return {{}, fail(timed_out)};
+  if (ec) return {{}, fail("reading the response: " + ec.message())};
+  // One exchange per connection: closing without a TLS close_notify loses nothing.
+  close();
+
+  http::response<http::string_body>& response = parser.get();
+  HttpsResponse out;
+  out.status = static_cast<int>(response.result_int());
+  out.reason = std::string(response.reason());
+  out.content_type = std::string(response[http::field::content_type]);
+  out.body = std::move(response.body());
+  return {std::move(out), Error()};
+}
+
+}  // namespace
+
+std::string HttpsResponse::StatusText() const {
+  return reason.empty() ? std::to_string(status) : fmt::format("{} {}", status, reason);
+}
+
+std::pair<HttpsResponse, Error> HttpsPostForm(
+    const std::string& url, const std::vector<std::pair<std::string, std::string>>& headers,
+    const std::string& body, const HttpsOptions& options) {
+  const auto fail = [&url](std::string why) { return Error::Format("Post \"{}\": {}", url, why); };
+  std::string why;
+  const std::optional<HttpsUrl> parsed = ParseHttpsUrl(url, &why);
+  if (!parsed) return {{}, fail(why)};
+  try {
+    return Exchange(*parsed, headers, body, options, fail);
+  } catch (const std::exception& e) {
+    // Asio and OpenSSL report setup failures (no memory, no TLS context) by throwing.
+    return {{}, fail(e.what())};
+  }
+}
+
+}  // namespace nimbo::auth

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <chrono>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "base/error.h"
+
+namespace nimbo::auth {
+
+struct HttpsOptions {
+  // PEM file of the certificate authorities to trust; empty: the system's root store.
+  std::string roots_file;
+  // Bound on the whole exchange (resolve, connect, TLS, request, response). The token request
+  // has no deadline of its own; this only keeps an unresponsive server from hanging the tool.
+  std::chrono::milliseconds timeout = std::chrono::seconds(60);
+};
+
+struct HttpsResponse {
+  int status = 0;
+  std::string reason;        // as the server wrote it, e.g. "Bad Request"
+  std::string content_type;  // the Content-Type header, empty when absent
+  std::string body;
+
+  // The status line's code and reason, e.g. "400 Bad Request".
+  std::string StatusText() const;
+};
+
+// POSTs `body` as application/x-www-form-urlencoded to an https URL, with the extra
+// `headers`, over one fresh TLS connection. The server must present a certificate for the
+// URL's host (name or IP address) that chains to the trusted roots. Any HTTP status is a
+// response; only failing to get one is an error, worded `Post "<url>": <reason>`.
+std::pair<HttpsResponse, Error> HttpsPostForm(
+    const std::string& url, const std::vector<std::pair<std::string, std::string>>& headers,
+    const std::string& body, const HttpsOptions& options);
+
+}  // namespace nimbo::auth

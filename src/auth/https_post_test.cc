@@ -1,0 +1,111 @@
+#include "auth/https_post.h"
+
+#include <gtest/gtest.h>
+
+#include "support/fake_token_endpoint.h"
+#include "support/local_ports.h"
+#include "support/test_certificates.h"
+
+namespace nimbo::auth {
+namespace {
+
+using testing::FakeTokenEndpoint;
+using testing::TestCertificates;
+
+HttpsOptions Trusting(const TestCertificates& certs) {
+  HttpsOptions options;
+  options.roots_file = certs.ca_file();
+  return options;
+}
+
+TEST(HttpsPostTest, PostsTheFormToANamedHostAndReturnsAnyStatus) {
+  FakeTokenEndpoint endpoint;
+  endpoint.SetHandler([](const FakeTokenEndpoint::Request&) {
+    return FakeTokenEndpoint::Response{503, "text/plain", "come back later"};
+  });
+  const std::string url = "https://localhost:" + std::to_string(endpoint.port()) + "/p/t?q=1";
+
+  auto [response, err] = HttpsPostForm(url, {{"Authorization", "Basic eDp5"}}, "a=1&b=%0A",
+                                       Trusting(TestCertificates::Trusted()));
+
+  ASSERT_FALSE(err) << err.text();
+  EXPECT_EQ(response.StatusText(), "503 Service Unavailable");
+  EXPECT_EQ(response.content_type, "text/plain");
+  EXPECT_EQ(response.body, "come back later");
+  const auto requests = endpoint.requests();
+  ASSERT_EQ(requests.size(), 1u);
+  EXPECT_EQ(requests[0].method, "POST");
+  EXPECT_EQ(requests[0].target, "/p/t?q=1");
+  EXPECT_EQ(requests[0].headers.at("host"), "localhost:" + std::to_string(endpoint.port()));
+  EXPECT_EQ(requests[0].headers.at("content-type"), "application/x-www-form-urlencoded");
+  EXPECT_EQ(requests[0].headers.at("authorization"), "Basic eDp5");
+  EXPECT_EQ(requests[0].body, "a=1&b=%0A");
+}
+
+TEST(HttpsPostTest, RefusesServersItCannotVerify) {
+  const TestCertificates other_ca;  // its own CA, unknown to the client
+  const TestCertificates wrong_name("DNS:elsewhere.example");
+  const struct {
+    const char* name;
+    const TestCertificates& served;
+    const TestCertificates& trusted;
+    const char* host;
+    const char* want;
+  } cases[] = {
+      {"unknown CA", other_ca, TestCertificates::Trusted(), "127.0.0.1",
+       "tls: failed to verify certificate: unable to get local issuer certificate"},
+      {"IP not in the certificate", wrong_name, wrong_name, "127.0.0.1",
+       "tls: failed to verify certificate: IP address mismatch"},
+      {"name not in the certificate", wrong_name, wrong_name, "localhost",
+       "tls: failed to verify certificate: hostname mismatch"},
+  };
+  for (const auto& c : cases) {
+    FakeTokenEndpoint endpoint(c.served);
+    const std::string url =
+        "https://" + std::string(c.host) + ":" + std::to_string(endpoint.port()) + "/t";
+    auto [response, err] = HttpsPostForm(url, {}, "", Trusting(c.trusted));
+    EXPECT_EQ(err.text(), "Post \"" + url + "\": " + c.want) << c.name;
+    EXPECT_TRUE(endpoint.requests().empty()) << c.name;
+  }
+}
+
+TEST(HttpsPostTest, ReportsFailuresToReachTheServer) {
+  const std::string closed = "https://127.0.0.1:" + std::to_string(testing::ClosedLocalPort());
+  const struct {
+    std::string url;
+    std::string roots_file;
+    std::string want;
+  } cases[] = {
+      {closed + "/t", TestCertificates::Trusted().ca_file(),
+       "dial tcp 127.0.0.1:" + closed.substr(closed.rfind(':') + 1) +
+           ": connect: connection refused"},
+      {"http://127.0.0.1/t", "", "unsupported protocol scheme \"http\""},
+      {"https:///t", "", "no Host in request URL"},
+      {"https://127.0.0.1:44x/t", "", "invalid port \":44x\" after host"},
+      {closed + "/t", "/nonexistent/ca.pem",
+       "cannot load the trusted certificates: open /nonexistent/ca.pem: no such file or "
+       "directory"},
+  };
+  for (const auto& c : cases) {
+    HttpsOptions options;
+    options.roots_file = c.roots_file;
+    auto [response, err] = HttpsPostForm(c.url, {}, "", options);
+    EXPECT_EQ(err.text(), "Post \"" + c.url + "\": " + c.want);
+  }
+}
+
+TEST(HttpsPostTest, GivesUpOnASilentServerAtTheTimeout) {
+  const testing::SilentLocalListener silent;
+  const std::string url = "https://127.0.0.1:" + std::to_string(silent.port()) + "/t";
+  HttpsOptions options = Trusting(TestCertificates::Trusted());
+  options.timeout = std::chrono::milliseconds(200);
+
+  const auto start = std::chrono::steady_clock::now();
+  auto [response, err] = HttpsPostForm(url, {}, "", options);
+
+  EXPECT_EQ(err.text(), "Post \"" + url + "\": no response within 200ms");
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+}
+
+}  // namespace
+}  // namespace nimbo::auth

@@ -1,0 +1,56 @@
+#pragma once
+
+#include <map>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <utility>
+
+#include "auth/https_post.h"
+#include "auth/oauth_config.h"
+#include "auth/token_source.h"
+
+namespace nimbo::auth {
+
+// How the client proves its identity to the token endpoint.
+enum class AuthStyle {
+  kInHeader,  // HTTP Basic authentication
+  kInParams,  // client_id and client_secret form fields
+};
+
+// The style each token endpoint accepted, learned on first use and kept for the process.
+class AuthStyleCache {
+ public:
+  std::optional<AuthStyle> Lookup(const std::string& token_url) const;
+  void Remember(const std::string& token_url, AuthStyle style);
+
+  static AuthStyleCache& Process();
+
+ private:
+  mutable std::mutex mu_;
+  std::map<std::string, AuthStyle> styles_;  // guarded by mu_
+};
+
+// Fetches a new token on every call with the refresh-token grant. The client authenticates
+// with HTTP Basic first and, if that request fails, again with form fields; the style that
+// worked is remembered in `styles` for the token URL. A refresh token that the endpoint hands
+// back replaces the one in use, in memory only.
+class RefreshTokenSource final : public TokenSource {
+ public:
+  RefreshTokenSource(OAuthConfig config, std::string refresh_token, HttpsOptions https, Clock now,
+                     AuthStyleCache* styles = &AuthStyleCache::Process());
+
+  std::pair<Token, Error> GetToken() override;
+
+ private:
+  std::pair<Token, Error> Request(AuthStyle style, const std::string& refresh_token) const;
+
+  const OAuthConfig config_;
+  const HttpsOptions https_;
+  const Clock now_;
+  AuthStyleCache* const styles_;
+  std::mutex mu_;
+  std::string refresh_token_;  // guarded by mu_
+};
+
+}  // namespace nimbo::auth

@@ -1,0 +1,135 @@
+#include "auth/refresh_token_source.h"
+
+#include <gtest/gtest.h>
+
+#include "support/fake_token_endpoint.h"
+#include "support/test_certificates.h"
+
+namespace nimbo::auth {
+namespace {
+
+using namespace std::chrono_literals;
+using testing::FakeTokenEndpoint;
+
+const auto kNow = std::chrono::system_clock::time_point() + 1000h;
+// base64("nimbo+client:s3cr%2Bt"): id and secret are form-encoded before Basic encoding.
+constexpr char kBasicAuth[] = "Basic bmltYm8rY2xpZW50OnMzY3IlMkJ0";
+constexpr char kFormAuth[] = "client_id=nimbo+client&client_secret=s3cr%2Bt&";
+
+FakeTokenEndpoint::Response RejectBasicAuth(const FakeTokenEndpoint::Request& request) {
+  if (request.headers.count("authorization") != 0) {
+    return FakeTokenEndpoint::Json(401, R"({"error":"invalid_client"})");
+  }
+  return FakeTokenEndpoint::Token("access-form", 3600);
+}
+
+struct RefreshFixture {
+  RefreshTokenSource Source(std::string refresh_token) {
+    OAuthConfig config;
+    config.client_id = "nimbo client";
+    config.client_secret = "s3cr+t";
+    config.token_url = endpoint.token_url();
+    HttpsOptions https;
+    https.roots_file = testing::TestCertificates::Trusted().ca_file();
+    return RefreshTokenSource(
+        config, std::move(refresh_token), https, [] { return kNow; }, &styles);
+  }
+
+  FakeTokenEndpoint endpoint;
+  AuthStyleCache styles;
+};
+
+TEST(RefreshTokenSourceTest, SendsTheRefreshGrantWithBasicAuthentication) {
+  RefreshFixture f;
+  // The file's line break belongs to the refresh token.
+  auto [token, err] = f.Source("line one\n").GetToken();
+
+  ASSERT_FALSE(err) << err.text();
+  EXPECT_EQ(token.access_token, "access-1");
+  EXPECT_EQ(token.Type(), "Bearer");
+  EXPECT_EQ(token.expiry, kNow + 3600s);
+  EXPECT_EQ(token.refresh_token, "line one\n");
+  const auto requests = f.endpoint.requests();
+  ASSERT_EQ(requests.size(), 1u);
+  EXPECT_EQ(requests[0].target, "/auth/v1/token");
+  EXPECT_EQ(requests[0].headers.at("content-type"), "application/x-www-form-urlencoded");
+  EXPECT_EQ(requests[0].headers.at("authorization"), kBasicAuth);
+  EXPECT_EQ(requests[0].body, "grant_type=refresh_token&refresh_token=line+one%0A");
+}
+
+TEST(RefreshTokenSourceTest, FallsBackToFormFieldsAndRemembersThem) {
+  RefreshFixture f;
+  f.endpoint.SetHandler(RejectBasicAuth);
+
+  auto [first, err] = f.Source("r").GetToken();
+  ASSERT_FALSE(err) << err.text();
+  EXPECT_EQ(first.access_token, "access-form");
+  auto [second, err2] = f.Source("r").GetToken();
+  ASSERT_FALSE(err2) << err2.text();
+
+  const auto requests = f.endpoint.requests();
+  ASSERT_EQ(requests.size(), 3u);
+  EXPECT_EQ(requests[0].headers.count("authorization"), 1u);
+  EXPECT_EQ(requests[0].body, "grant_type=refresh_token&refresh_token=r");
+  for (size_t i : {1, 2}) {
+    EXPECT_EQ(requests[i].headers.count("authorization"), 0u) << i;
+    EXPECT_EQ(requests[i].body, std::string(kFormAuth) + "grant_type=refresh_token&refresh_token=r")
+        << i;
+  }
+}
+
+TEST(RefreshTokenSourceTest, RemembersBasicAuthenticationWithoutFallingBackLater) {
+  RefreshFixture f;
+  ASSERT_FALSE(f.Source("r").GetToken().second);
+  f.endpoint.SetHandler(RejectBasicAuth);
+
+  auto [token, err] = f.Source("r").GetToken();
+
+  EXPECT_EQ(err.text(), R"(oauth2: "invalid_client")");
+  EXPECT_EQ(f.endpoint.requests().size(), 2u);
+}
+
+TEST(RefreshTokenSourceTest, UsesARotatedRefreshTokenFromThenOn) {
+  RefreshFixture f;
+  int grants = 0;
+  f.endpoint.SetHandler([&grants](const FakeTokenEndpoint::Request&) {
+    ++grants;
+    return FakeTokenEndpoint::Token("access-" + std::to_string(grants), 3600,
+                                    grants == 1 ? "rotated" : "");
+  });
+  RefreshTokenSource source = f.Source("original");
+
+  EXPECT_EQ(source.GetToken().first.refresh_token, "rotated");
+  EXPECT_EQ(source.GetToken().first.refresh_token, "rotated");
+  source.GetToken();
+
+  const auto requests = f.endpoint.requests();
+  ASSERT_EQ(requests.size(), 3u);
+  EXPECT_EQ(requests[0].body, "grant_type=refresh_token&refresh_token=original");
+  EXPECT_EQ(requests[1].body, "grant_type=refresh_token&refresh_token=rotated");
+  EXPECT_EQ(requests[2].body, "grant_type=refresh_token&refresh_token=rotated");
+}
+
+TEST(RefreshTokenSourceTest, RefusedRefreshTokenFailsAfterBothStyles) {
+  RefreshFixture f;
+  f.endpoint.SetHandler([](const FakeTokenEndpoint::Request&) {
+    return FakeTokenEndpoint::Json(
+        400, R"({"error":"invalid_grant","error_description":"Token is not active"})");
+  });
+
+  auto [token, err] = f.Source("r").GetToken();
+
+  EXPECT_EQ(err.text(), R"(oauth2: "invalid_grant" "Token is not active")");
+  EXPECT_EQ(f.endpoint.requests().size(), 2u);
+  EXPECT_FALSE(f.styles.Lookup(f.endpoint.token_url()).has_value());
+}
+
+TEST(RefreshTokenSourceTest, EmptyRefreshTokenFailsWithoutARequest) {
+  RefreshFixture f;
+  auto [token, err] = f.Source("").GetToken();
+  EXPECT_EQ(err.text(), "oauth2: token expired and refresh token is not set");
+  EXPECT_TRUE(f.endpoint.requests().empty());
+}
+
+}  // namespace
+}  // namespace nimbo::auth

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+
+#include "auth/oauth_config.h"
+#include "auth/token.h"
+#include "base/error.h"
+#include "base/io.h"
+
+namespace nimbo::auth {
+
+// Hands out access tokens. Implementations are safe for concurrent use.
+class TokenSource {
+ public:
+  virtual ~TokenSource() = default;
+  virtual std::pair<Token, Error> GetToken() = 0;
+};
+
+#ifdef _WIN32
+inline constexpr bool kWindows = true;
+#else
+inline constexpr bool kWindows = false;
+#endif
+
+using EnvLookup = std::function<std::optional<std::string>(const std::string& name)>;
+using Clock = std::function<std::chrono::system_clock::time_point()>;
+
+// Where gridctl leaves the refresh token: $HOME (on Windows %LOCALAPPDATA%) joined with
+// ".corvane/oauth2/oauth2_refresh_token" as a slash-separated path, so a Windows directory
+// keeps its backslashes; relative to the working directory when the variable is empty or unset.
+std::string LocalRefreshTokenFilePath(const EnvLookup& getenv, bool windows = kWindows);
+
+// The tool's token source: the refresh token is the whole refresh-token file, byte for byte;
+// tokens come from `config`'s token endpoint and are reused until 10 seconds before they
+// expire. Fails when the file cannot be read:
+// "no local refresh token found; please run `gridctl auth login` to retrieve a copy: <why>".
+// The HTTPS client trusts the system's roots, or the CA file named by
+// GRPC_DEFAULT_SSL_ROOTS_FILE_PATH (the variable with which tests point gRPC at a test CA).
+std::pair<std::shared_ptr<TokenSource>, Error> TokenSourceFromWellKnownLocation(
+    const Io& io, const OAuthConfig& config = DefaultOauthConfig());
+
+}  // namespace nimbo::auth

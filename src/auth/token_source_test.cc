@@ -1,0 +1,142 @@
+#include "auth/token_source.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <map>
+
+#include "support/fake_token_endpoint.h"
+#include "support/temp_dir.h"
+#include "support/test_certificates.h"
+
+namespace nimbo::auth {
+namespace {
+
+using testing::FakeTokenEndpoint;
+
+constexpr char kRelativePath[] = ".corvane/oauth2/oauth2_refresh_token";
+constexpr char kNotFound[] =
+    "no local refresh token found; please run `gridctl auth login` to retrieve a copy: ";
+
+EnvLookup Env(std::map<std::string, std::string> vars) {
+  return [vars](const std::string& name) -> std::optional<std::string> {
+    auto it = vars.find(name);
+    if (it == vars.end()) return std::nullopt;
+    return it->second;
+  };
+}
+
+TEST(TokenSourceTest, RefreshTokenFileLiesBelowTheProfileDirectory) {
+  const struct {
+    std::map<std::string, std::string> env;
+    bool windows;
+    const char* want;
+  } cases[] = {
+      {{{"HOME", "/home/someone"}}, false, "/home/someone/.corvane/oauth2/oauth2_refresh_token"},
+      {{{"HOME", "/home//someone/./x/../"}},
+       false,
+       "/home/someone/.corvane/oauth2/oauth2_refresh_token"},
+      {{{"HOME", "/"}}, false, "/.corvane/oauth2/oauth2_refresh_token"},
+      {{{"HOME", ""}}, false, kRelativePath},
+      {{}, false, kRelativePath},
+      {{{"HOME", "/home/someone"}, {"LOCALAPPDATA", "D:\\Users\\someone\\AppData\\Local"}},
+       true,
+       "D:\\Users\\someone\\AppData\\Local/.corvane/oauth2/oauth2_refresh_token"},
+      {{{"HOME", "/home/someone"}}, true, kRelativePath},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(LocalRefreshTokenFilePath(Env(c.env), c.windows), c.want) << c.want;
+  }
+}
+
+// A profile directory in a temporary directory and a token endpoint that the source talks to.
+struct ProfileFixture {
+  ProfileFixture() {
+    const std::string ca = testing::TestCertificates::Trusted().ca_file();
+    io.getenv = Env({{"HOME", home.path()}, {"GRPC_DEFAULT_SSL_ROOTS_FILE_PATH", ca}});
+    io.now = [] { return std::chrono::system_clock::time_point() + std::chrono::hours(1000); };
+    config.client_id = "id";
+    config.client_secret = "secret";
+    config.token_url = endpoint.token_url();
+  }
+
+  std::string TokenFile() const { return home.path() + "/" + kRelativePath; }
+
+  std::pair<std::shared_ptr<TokenSource>, Error> Load() {
+    return TokenSourceFromWellKnownLocation(io, config);
+  }
+
+  testing::TempDir home;
+  FakeTokenEndpoint endpoint;
+  Io io;
+  OAuthConfig config;
+};
+
+TEST(TokenSourceTest, UnreadableRefreshTokenFileIsReportedWithTheReadError) {
+  ProfileFixture f;
+  auto [missing, missing_err] = f.Load();
+  EXPECT_EQ(missing, nullptr);
+  EXPECT_EQ(missing_err.text(),
+            kNotFound + ("open " + f.TokenFile() + ": no such file or directory"));
+
+  ASSERT_EQ(::mkdir((f.home.path() + "/.corvane").c_str(), 0700), 0);
+  ASSERT_EQ(::mkdir((f.home.path() + "/.corvane/oauth2").c_str(), 0700), 0);
+  ASSERT_EQ(::mkdir(f.TokenFile().c_str(), 0700), 0);
+  auto [directory, directory_err] = f.Load();
+  EXPECT_EQ(directory_err.text(), kNotFound + ("read " + f.TokenFile() + ": is a directory"));
+}
+
+TEST(TokenSourceTest, FileWithoutReadPermissionIsReportedWithTheOpenError) {
+  if (::geteuid() == 0) GTEST_SKIP() << "root reads files whatever their permissions";
+  ProfileFixture f;
+  const std::string file = f.home.Write(kRelativePath, "r");
+  ASSERT_EQ(::chmod(file.c_str(), 0), 0);
+  auto [source, err] = f.Load();
+  EXPECT_EQ(err.text(), kNotFound + ("open " + file + ": permission denied"));
+}
+
+TEST(TokenSourceTest, SendsTheWholeFileAsRefreshTokenAndReusesTheAccessToken) {
+  ProfileFixture f;
+  f.home.Write(kRelativePath, " spaced token\r\n");
+  auto [source, err] = f.Load();
+  ASSERT_FALSE(err) << err.text();
+
+  for (int i = 0; i < 3; ++i) {
+    auto [token, token_err] = source->GetToken();
+    ASSERT_FALSE(token_err) << token_err.text();
+    EXPECT_EQ(token.access_token, "access-1");
+  }
+
+  const auto requests = f.endpoint.requests();
+  ASSERT_EQ(requests.size(), 1u);
+  EXPECT_EQ(requests[0].body, "grant_type=refresh_token&refresh_token=+spaced+token%0D%0A");
+}
+
+TEST(TokenSourceTest, EmptyFileGivesASourceThatCannotRefresh) {
+  ProfileFixture f;
+  f.home.Write(kRelativePath, "");
+  auto [source, err] = f.Load();
+  ASSERT_FALSE(err) << err.text();
+
+  auto [token, token_err] = source->GetToken();
+  EXPECT_EQ(token_err.text(), "oauth2: token expired and refresh token is not set");
+  EXPECT_TRUE(f.endpoint.requests().empty());
+}
+
+TEST(TokenSourceTest, TenMegabyteFileIsSentWhole) {
+  ProfileFixture f;
+  f.home.Write(kRelativePath, std::string(10 << 20, 'x'));
+  auto [source, err] = f.Load();
+  ASSERT_FALSE(err) << err.text();
+
+  ASSERT_FALSE(source->GetToken().second);
+
+  const auto requests = f.endpoint.requests();
+  ASSERT_EQ(requests.size(), 1u);
+  EXPECT_TRUE(requests[0].body ==
+              "grant_type=refresh_token&refresh_token=" + std::string(10 << 20, 'x'));
+}
+
+}  // namespace
+}  // namespace nimbo::auth

@@ -1,0 +1,95 @@
+#include "rpc/connection.h"
+
+#include <grpc/support/log.h>
+#include <grpcpp/create_channel.h>
+#include <grpcpp/impl/client_unary_call.h>
+#include <grpcpp/impl/codegen/proto_utils.h>
+#include <grpcpp/impl/rpc_method.h>
+#include <grpcpp/security/credentials.h>
+#include <grpcpp/support/channel_arguments.h>
+
+#include <map>
+#include <mutex>
+#include <tuple>
+
+#include "base/grpc_code.h"
+
+namespace nimbo::rpc {
+namespace {
+
+// gRPC's own diagnostics (failed handshakes, resolver trouble) would land on the user's
+// standard error; the tool reports every failure itself, through the call's status.
+void SilenceGrpcLog() {
+  static std::once_flag once;
+  std::call_once(once, [] { gpr_set_log_function([](gpr_log_func_args*) {}); });
+}
+
+// One channel per (target, mode, user agent), alive until the process ends: gRPC shares a
+// connection between channels only while an earlier one lives, and a page walk or an
+// operation poll dials again for every request.
+std::shared_ptr<grpc::Channel> SharedChannel(const ClientOptions& options) {
+  using Key = std::tuple<std::string, bool, std::string>;
+  static std::mutex mu;
+  // Never destroyed: channels torn down during exit race with gRPC's own shutdown.
+  static auto* const channels = new std::map<Key, std::shared_ptr<grpc::Channel>>();
+  std::lock_guard lock(mu);
+  std::shared_ptr<grpc::Channel>& channel =
+      (*channels)[Key(options.target, options.cloud, options.user_agent)];
+  if (channel == nullptr) {
+    grpc::ChannelArguments args;
+    args.SetUserAgentPrefix(options.user_agent);
+    channel = grpc::CreateCustomChannel(options.target,
+                                        options.cloud
+                                            ? grpc::SslCredentials(grpc::SslCredentialsOptions())
+                                            : grpc::InsecureChannelCredentials(),
+                                        args);
+  }
+  return channel;
+}
+
+}  // namespace
+
+Connection::Connection(std::shared_ptr<grpc::Channel> channel, bool cloud,
+                       std::shared_ptr<auth::TokenSource> token_source)
+    : channel_(std::move(channel)), cloud_(cloud), token_source_(std::move(token_source)) {}
+
+Error Connection::Call(std::string_view method_path, grpc::ClientContext* ctx,
+                       const google::protobuf::Message& request,
+                       google::protobuf::Message* response) const {
+  if (cloud_) {
+    // Fetched here rather than by a credentials plugin: gRPC turns any plugin failure into
+    // Unavailable, and the failure to authenticate must read as Unauthenticated.
+    auto [token, err] = token_source_->GetToken();
+    if (err) {
+      return ErrorFromStatus(
+          grpc::Status(grpc::StatusCode::UNAUTHENTICATED, "transport: " + err.text()));
+    }
+    ctx->AddMetadata("authorization", token.Type() + " " + token.access_token);
+  }
+  const std::string method(method_path);
+  const grpc::internal::RpcMethod rpc(method.c_str(), grpc::internal::RpcMethod::NORMAL_RPC,
+                                      channel_);
+  return ErrorFromStatus(
+      grpc::internal::BlockingUnaryCall<google::protobuf::Message, google::protobuf::Message>(
+          channel_.get(), rpc, ctx, request, response));
+}
+
+Error ErrorFromStatus(const grpc::Status& status) {
+  if (status.ok()) return Error();
+  const int code = static_cast<int>(status.error_code());
+  return Error::FromGrpcStatus(
+      code, status.error_message(),
+      "rpc error: code = " + GrpcCodeName(code) + " desc = " + status.error_message());
+}
+
+std::pair<std::shared_ptr<Connection>, Error> Dial(const ClientOptions& options) {
+  if (options.target.empty()) return {nullptr, Error::New("cannot dial an empty target")};
+  if (options.cloud && options.token_source == nullptr) {
+    return {nullptr, Error::New("a cloud connection needs a token source")};
+  }
+  SilenceGrpcLog();
+  return {std::make_shared<Connection>(SharedChannel(options), options.cloud, options.token_source),
+          Error()};
+}
+
+}  // namespace nimbo::rpc

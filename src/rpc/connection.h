@@ -1,0 +1,59 @@
+#pragma once
+
+#include <google/protobuf/message.h>
+#include <grpcpp/channel.h>
+#include <grpcpp/client_context.h>
+#include <grpcpp/support/status.h>
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <utility>
+
+#include "auth/token_source.h"
+#include "base/error.h"
+
+namespace nimbo::rpc {
+
+struct ClientOptions {
+  std::string target;  // host:port
+  // Local mode: plaintext HTTP/2, no credentials. Cloud mode: TLS verified against the
+  // system's roots for the target's host, and an OAuth2 access token from `token_source`
+  // on every call.
+  bool cloud = false;
+  std::shared_ptr<auth::TokenSource> token_source;
+  std::string user_agent;  // gRPC appends its own product token after a space
+};
+
+// A connection to one Platform API endpoint. Connections with equal options share one
+// channel for the life of the process, so dialling again costs no new handshake.
+class Connection {
+ public:
+  Connection(std::shared_ptr<grpc::Channel> channel, bool cloud,
+             std::shared_ptr<auth::TokenSource> token_source);
+
+  std::shared_ptr<grpc::Channel> channel() const { return channel_; }
+
+  // One unary call of `method_path` ("/package.Service/Method") under `ctx` (its deadline
+  // included). In cloud mode the access token is obtained first; if that fails, the call is
+  // not sent and fails with Unauthenticated "transport: <why>". Failures carry their status
+  // (see ErrorFromStatus).
+  Error Call(std::string_view method_path, grpc::ClientContext* ctx,
+             const google::protobuf::Message& request, google::protobuf::Message* response) const;
+
+ private:
+  std::shared_ptr<grpc::Channel> channel_;
+  bool cloud_;
+  std::shared_ptr<auth::TokenSource> token_source_;
+};
+
+// The failure of a call: it carries the status code and message, and reads
+// "rpc error: code = <CodeName> desc = <message>". Success for an OK status.
+Error ErrorFromStatus(const grpc::Status& status);
+
+// A connection for the options, made without waiting for the server: connection failures
+// surface as the status of the first call. Fails only for options that cannot describe an
+// endpoint (an empty target, cloud mode without a token source).
+std::pair<std::shared_ptr<Connection>, Error> Dial(const ClientOptions& options);
+
+}  // namespace nimbo::rpc

@@ -1,0 +1,221 @@
+#include "rpc/connection.h"
+
+#include <google/protobuf/wrappers.pb.h>
+#include <gtest/gtest.h>
+
+#include <thread>
+
+#include "auth/refresh_token_source.h"
+#include "auth/reuse_token_source.h"
+#include "support/fake_grpc_server.h"
+#include "support/fake_token_endpoint.h"
+#include "support/local_ports.h"
+#include "support/test_certificates.h"
+
+namespace nimbo::rpc {
+namespace {
+
+using namespace std::chrono_literals;
+using google::protobuf::StringValue;
+using testing::FakeGrpcServer;
+using testing::FakeTokenEndpoint;
+using testing::TestCertificates;
+
+constexpr char kEcho[] = "/nimbo.test.Echo/Echo";
+
+void ServeEcho(FakeGrpcServer& server, std::chrono::milliseconds delay = 0ms) {
+  server.HandleUnary<StringValue, StringValue>(
+      kEcho, [delay](const StringValue& request, StringValue* response) {
+        std::this_thread::sleep_for(delay);
+        response->set_value("echo: " + request.value());
+        return grpc::Status::OK;
+      });
+}
+
+std::shared_ptr<Connection> MustDial(const ClientOptions& options) {
+  auto [connection, err] = Dial(options);
+  EXPECT_FALSE(err) << err.text();
+  return connection;
+}
+
+// Calls Echo with a deadline of `timeout`; the response's value in *value.
+Error Echo(const Connection& connection, std::string* value = nullptr,
+           std::chrono::milliseconds timeout = 10s) {
+  grpc::ClientContext ctx;
+  ctx.set_deadline(std::chrono::system_clock::now() + timeout);
+  StringValue request, response;
+  request.set_value("hi");
+  Error err = connection.Call(kEcho, &ctx, request, &response);
+  if (value != nullptr) *value = response.value();
+  return err;
+}
+
+std::string Metadata(const testing::ReceivedCall& call, const std::string& key) {
+  auto it = call.metadata.find(key);
+  return it == call.metadata.end() ? "<none>" : it->second;
+}
+
+// A cloud token source over the fake token endpoint.
+std::shared_ptr<auth::TokenSource> CloudTokens(const FakeTokenEndpoint& endpoint) {
+  auth::OAuthConfig config;
+  config.client_id = "id";
+  config.client_secret = "secret";
+  config.token_url = endpoint.token_url();
+  auth::HttpsOptions https;
+  https.roots_file = TestCertificates::Trusted().ca_file();
+  auto now = [] { return std::chrono::system_clock::now(); };
+  return std::make_shared<auth::ReuseTokenSource>(
+      std::make_shared<auth::RefreshTokenSource>(config, "refresh", https, now), now);
+}
+
+TEST(ConnectionTest, LocalModeSendsTheUserAgentAndNoCredentials) {
+  FakeGrpcServer server;
+  ServeEcho(server);
+  auto connection = MustDial({server.target(), false, nullptr, "nimbo/1.2.3"});
+
+  std::string value;
+  ASSERT_FALSE(Echo(*connection, &value));
+
+  EXPECT_EQ(value, "echo: hi");
+  const auto calls = server.calls();
+  ASSERT_EQ(calls.size(), 1u);
+  EXPECT_EQ(calls[0].method, kEcho);
+  EXPECT_EQ(Metadata(calls[0], "user-agent").rfind("nimbo/1.2.3 ", 0), 0u)
+      << Metadata(calls[0], "user-agent");
+  EXPECT_EQ(Metadata(calls[0], "authorization"), "<none>");
+}
+
+TEST(ConnectionTest, CloudModeAuthorizesEveryCallWithOneFetchedToken) {
+  FakeTokenEndpoint endpoint;
+  FakeGrpcServer server(FakeGrpcServer::Transport::kTls);
+  ServeEcho(server);
+  auto connection = MustDial({server.target(), true, CloudTokens(endpoint), "nimbo/1.2.3"});
+
+  for (int i = 0; i < 3; ++i) ASSERT_FALSE(Echo(*connection)) << i;
+
+  EXPECT_EQ(endpoint.requests().size(), 1u);
+  const auto calls = server.calls();
+  ASSERT_EQ(calls.size(), 3u);
+  for (const auto& call : calls) {
+    EXPECT_EQ(Metadata(call, "authorization"), "Bearer access-1");
+    EXPECT_EQ(Metadata(call, "user-agent").rfind("nimbo/1.2.3 ", 0), 0u);
+  }
+}
+
+TEST(ConnectionTest, CloudModeWithARefusedRefreshTokenFailsUnauthenticatedBeforeSending) {
+  FakeTokenEndpoint endpoint;
+  endpoint.SetHandler([](const FakeTokenEndpoint::Request&) {
+    return FakeTokenEndpoint::Json(400, R"({"error":"invalid_grant"})");
+  });
+  FakeGrpcServer server(FakeGrpcServer::Transport::kTls);
+  ServeEcho(server);
+  auto connection = MustDial({server.target(), true, CloudTokens(endpoint), "nimbo/1"});
+
+  Error err = Echo(*connection);
+
+  ASSERT_TRUE(err.grpc_status().has_value()) << err.text();
+  EXPECT_EQ(err.grpc_status()->code, 16);
+  EXPECT_EQ(err.grpc_status()->message, R"(transport: oauth2: "invalid_grant")");
+  EXPECT_EQ(err.text(),
+            R"(rpc error: code = Unauthenticated desc = transport: oauth2: "invalid_grant")");
+  EXPECT_TRUE(server.calls().empty());
+}
+
+TEST(ConnectionTest, CloudModeRejectsAServerItCannotVerify) {
+  TestCertificates::Trusted();  // gRPC trusts only this CA
+  const TestCertificates other_ca;
+  FakeTokenEndpoint endpoint;
+  FakeGrpcServer server(FakeGrpcServer::Transport::kTls, other_ca);
+  ServeEcho(server);
+  auto connection = MustDial({server.target(), true, CloudTokens(endpoint), "nimbo/1"});
+
+  Error err = Echo(*connection);
+
+  ASSERT_TRUE(err.grpc_status().has_value()) << err.text();
+  EXPECT_EQ(err.grpc_status()->code, 14) << err.text();
+  EXPECT_TRUE(server.calls().empty());
+}
+
+TEST(ConnectionTest, DeadlinePassingOnASlowServerIsDeadlineExceeded) {
+  FakeGrpcServer server;
+  ServeEcho(server, 300ms);
+  auto connection = MustDial({server.target(), false, nullptr, "nimbo/1"});
+
+  Error err = Echo(*connection, nullptr, 1ms);
+
+  ASSERT_TRUE(err.grpc_status().has_value()) << err.text();
+  EXPECT_EQ(err.grpc_status()->code, 4) << err.text();
+  EXPECT_EQ(err.text(), "rpc error: code = DeadlineExceeded desc = Deadline Exceeded");
+}
+
+// gRPC's wording of a refused connection, which the local-service rewrite must recognise:
+// "failed to connect to all addresses; last error: UNKNOWN: ipv4:127.0.0.1:<port>: Failed to
+// connect to remote host: Connection refused".
+TEST(ConnectionTest, ClosedPortIsUnavailableFailedToConnectConnectionRefused) {
+  const std::string target = "127.0.0.1:" + std::to_string(testing::ClosedLocalPort());
+  auto connection = MustDial({target, false, nullptr, "nimbo/1"});
+
+  Error err = Echo(*connection);
+
+  ASSERT_TRUE(err.grpc_status().has_value()) << err.text();
+  EXPECT_EQ(err.grpc_status()->code, 14);
+  EXPECT_EQ(err.grpc_status()->message,
+            "failed to connect to all addresses; last error: UNKNOWN: ipv4:" + target +
+                ": Failed to connect to remote host: Connection refused");
+}
+
+TEST(ConnectionTest, DiallingTheSameOptionsAgainReusesTheConnection) {
+  FakeGrpcServer server;
+  ServeEcho(server);
+  const ClientOptions options{server.target(), false, nullptr, "nimbo/reuse"};
+
+  std::shared_ptr<grpc::Channel> first_channel;
+  {
+    // The first connection is gone before the second is dialled, as between two pages.
+    auto first = MustDial(options);
+    ASSERT_FALSE(Echo(*first));
+    first_channel = first->channel();
+  }
+  const grpc::Channel* first_address = first_channel.get();
+  first_channel.reset();
+  auto second = MustDial(options);
+  ASSERT_FALSE(Echo(*second));
+
+  EXPECT_EQ(second->channel().get(), first_address);
+  const auto calls = server.calls();
+  ASSERT_EQ(calls.size(), 2u);
+  EXPECT_EQ(calls[0].peer, calls[1].peer) << "a second TCP connection was opened";
+}
+
+TEST(ConnectionTest, MalformedTargetsFailClearlyWithoutHanging) {
+  auto [empty, empty_err] = Dial({"", false, nullptr, "nimbo/1"});
+  EXPECT_EQ(empty, nullptr);
+  EXPECT_EQ(empty_err.text(), "cannot dial an empty target");
+
+  for (const char* target : {"::::", " ", "no port"}) {
+    auto connection = MustDial({target, false, nullptr, "nimbo/1"});
+    const auto start = std::chrono::steady_clock::now();
+    Error err = Echo(*connection, nullptr, 5s);
+    ASSERT_TRUE(err.grpc_status().has_value()) << target << ": " << err.text();
+    EXPECT_EQ(err.grpc_status()->code, 14) << target << ": " << err.text();
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 4s) << target;
+  }
+}
+
+TEST(ConnectionTest, CloudModeNeedsATokenSource) {
+  auto [connection, err] = Dial({"localhost:443", true, nullptr, "nimbo/1"});
+  EXPECT_EQ(connection, nullptr);
+  EXPECT_EQ(err.text(), "a cloud connection needs a token source");
+}
+
+TEST(ConnectionTest, ErrorFromStatusCarriesTheStatusAndReadsAsRpcError) {
+  Error err = ErrorFromStatus(grpc::Status(grpc::StatusCode::NOT_FOUND, "no such deployment"));
+  ASSERT_TRUE(err.grpc_status().has_value());
+  EXPECT_EQ(err.grpc_status()->code, 5);
+  EXPECT_EQ(err.grpc_status()->message, "no such deployment");
+  EXPECT_EQ(err.text(), "rpc error: code = NotFound desc = no such deployment");
+  EXPECT_FALSE(ErrorFromStatus(grpc::Status::OK));
+}
+
+}  // namespace
+}  // namespace nimbo::rpc
