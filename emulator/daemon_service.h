@@ -1,0 +1,31 @@
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "external_protos/corvane/int/gridd/daemon/daemon.grpc.pb.h"
+
+namespace nimbo::emulator {
+
+// DaemonService: reports RUNNING while it serves and the project file it was started for;
+// Shutdown answers first and then has the server stop through `request_stop`.
+class DaemonServiceImpl final : public corvane::gridd::daemon::DaemonService::Service {
+ public:
+  DaemonServiceImpl(std::string project_file, std::function<void()> request_stop)
+      : project_file_(std::move(project_file)), request_stop_(std::move(request_stop)) {}
+
+  grpc::Status Shutdown(grpc::ServerContext*, const corvane::gridd::daemon::ShutdownRequest*,
+                        corvane::gridd::daemon::ShutdownResponse*) override;
+  grpc::Status HealthCheck(grpc::ServerContext*, const corvane::gridd::daemon::HealthCheckRequest*,
+                           corvane::gridd::daemon::HealthCheckResponse*) override;
+  grpc::Status GetProjectInfo(grpc::ServerContext*,
+                              const corvane::gridd::daemon::ProjectInfoRequest*,
+                              corvane::gridd::daemon::ProjectInfoResponse*) override;
+
+ private:
+  std::string project_file_;
+  // Must not wait for the server to stop: it runs inside a call the server is serving.
+  std::function<void()> request_stop_;
+};
+
+}  // namespace nimbo::emulator

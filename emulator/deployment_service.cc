@@ -1,0 +1,147 @@
+#include "emulator/deployment_service.h"
+
+#include "emulator/deployment_filter.h"
+#include "emulator/status_error.h"
+#include "schema/validate.h"
+
+namespace nimbo::emulator {
+namespace {
+
+namespace dep = corvane::gridara::deployment::v1alpha1;
+using google::longrunning::Operation;
+using grpc::ServerContext;
+using grpc::Status;
+
+// The size limit first, then the schema's validation rules.
+Status CheckRequest(const google::protobuf::Message& request) {
+  size_t size = request.ByteSizeLong();
+  if (size > kMaxRequestBytes) {
+    return Status(grpc::StatusCode::RESOURCE_EXHAUSTED,
+                  fmt::format("request of {} bytes is larger than the {} bytes (4 MiB) this "
+                              "service accepts",
+                              size, kMaxRequestBytes));
+  }
+  if (Error error = schema::Validate(request)) {
+    return Status(grpc::StatusCode::INVALID_ARGUMENT, error.text());
+  }
+  return Status::OK;
+}
+
+}  // namespace
+
+void DeploymentServiceImpl::FinishLater(
+    const std::string& operation, const std::string& id,
+    Error (DeploymentStore::*step)(const std::string&, DeploymentStore::Deployment*)) {
+  timers_.RunAfter(operation_delay_, [this, operation, id, step] {
+    dep::Deployment deployment;
+    Error error = (deployments_.*step)(id, &deployment);
+    if (error) {
+      const auto& status = error.grpc_status();
+      operations_.Fail(operation, status->code, status->message);
+    } else {
+      operations_.Finish(operation, deployment);
+    }
+  });
+}
+
+Status DeploymentServiceImpl::ListDeployments(ServerContext*,
+                                              const dep::ListDeploymentsRequest* request,
+                                              dep::ListDeploymentsResponse* response) {
+  if (Status bad = CheckRequest(*request); !bad.ok()) return bad;
+  return ToGrpcStatus(deployments_.List(*request, response));
+}
+
+Status DeploymentServiceImpl::GetDeployment(ServerContext*,
+                                            const dep::GetDeploymentRequest* request,
+                                            dep::GetDeploymentResponse* response) {
+  if (Status bad = CheckRequest(*request); !bad.ok()) return bad;
+  dep::Deployment* deployment = response->mutable_deployment();
+  if (Error error = deployments_.Get(request->project_name(), request->id(), deployment)) {
+    return ToGrpcStatus(error);
+  }
+  ApplyView(request->view(), deployment);
+  return Status::OK;
+}
+
+Status DeploymentServiceImpl::GetRunningDeploymentByName(
+    ServerContext*, const dep::GetRunningDeploymentByNameRequest* request,
+    dep::GetDeploymentResponse* response) {
+  if (Status bad = CheckRequest(*request); !bad.ok()) return bad;
+  return ToGrpcStatus(deployments_.GetActiveByName(
+      request->project_name(), request->deployment_name(), response->mutable_deployment()));
+}
+
+Status DeploymentServiceImpl::CreateDeployment(ServerContext*,
+                                               const dep::CreateDeploymentRequest* request,
+                                               Operation* response) {
+  if (Status bad = CheckRequest(*request); !bad.ok()) return bad;
+  dep::Deployment created;
+  if (Error error = deployments_.Create(request->deployment(), &created)) {
+    return ToGrpcStatus(error);
+  }
+  *response = operations_.Start(dep::CreateDeploymentMetadata());
+  FinishLater(response->name(), created.id(), &DeploymentStore::FinishStart);
+  return Status::OK;
+}
+
+Status DeploymentServiceImpl::DeleteDeployment(ServerContext*,
+                                               const dep::DeleteDeploymentRequest* request,
+                                               Operation* response) {
+  if (Status bad = CheckRequest(*request); !bad.ok()) return bad;
+  if (Error error = deployments_.BeginDelete(request->id())) return ToGrpcStatus(error);
+  *response = operations_.Start(dep::DeleteDeploymentMetadata());
+  FinishLater(response->name(), request->id(), &DeploymentStore::FinishDelete);
+  return Status::OK;
+}
+
+Status DeploymentServiceImpl::UpdateDeployment(ServerContext*,
+                                               const dep::UpdateDeploymentRequest* request,
+                                               dep::UpdateDeploymentResponse* response) {
+  if (Status bad = CheckRequest(*request); !bad.ok()) return bad;
+  return ToGrpcStatus(deployments_.Update(request->deployment(), request->update_mask(),
+                                          response->mutable_deployment()));
+}
+
+Status DeploymentServiceImpl::StopDeployment(ServerContext*,
+                                             const dep::StopDeploymentRequest* request,
+                                             dep::StopDeploymentResponse*) {
+  if (Status bad = CheckRequest(*request); !bad.ok()) return bad;
+  return ToGrpcStatus(deployments_.Stop(request->project_name(), request->id()));
+}
+
+Status DeploymentServiceImpl::SetDeploymentWorkerFlags(
+    ServerContext*, const dep::SetDeploymentWorkerFlagsRequest* request,
+    dep::SetDeploymentWorkerFlagsResponse*) {
+  if (Status bad = CheckRequest(*request); !bad.ok()) return bad;
+  return ToGrpcStatus(deployments_.Modify(request->deployment_id(), [&](dep::Deployment& d) {
+    *d.mutable_worker_flags() = request->worker_flags();
+  }));
+}
+
+Status DeploymentServiceImpl::SetDeploymentTags(ServerContext*,
+                                                const dep::SetDeploymentTagsRequest* request,
+                                                dep::SetDeploymentTagsResponse*) {
+  if (Status bad = CheckRequest(*request); !bad.ok()) return bad;
+  return ToGrpcStatus(deployments_.Modify(
+      request->deployment_id(), [&](dep::Deployment& d) { *d.mutable_tag() = request->tags(); }));
+}
+
+Status DeploymentServiceImpl::SetDeploymentWorkerCapacities(
+    ServerContext*, const dep::SetDeploymentWorkerCapacitiesRequest* request,
+    dep::SetDeploymentWorkerCapacitiesResponse*) {
+  if (Status bad = CheckRequest(*request); !bad.ok()) return bad;
+  return ToGrpcStatus(deployments_.Modify(request->deployment_id(), [&](dep::Deployment& d) {
+    *d.mutable_worker_connection_capacities() = request->worker_connection_capacities();
+  }));
+}
+
+Status DeploymentServiceImpl::SetDeploymentWorkerRateLimits(
+    ServerContext*, const dep::SetDeploymentWorkerRateLimitsRequest* request,
+    dep::SetDeploymentWorkerRateLimitsResponse*) {
+  if (Status bad = CheckRequest(*request); !bad.ok()) return bad;
+  return ToGrpcStatus(deployments_.Modify(request->deployment_id(), [&](dep::Deployment& d) {
+    *d.mutable_worker_connection_rate_limits() = request->worker_connection_rate_limits();
+  }));
+}
+
+}  // namespace nimbo::emulator

@@ -1,0 +1,83 @@
+#pragma once
+
+#include <chrono>
+#include <cstddef>
+
+#include "emulator/deployment_store.h"
+#include "emulator/operation_store.h"
+#include "emulator/timer_queue.h"
+#include "external_protos/corvane/gridara/deployment/v1alpha1/deployment.grpc.pb.h"
+
+namespace nimbo::emulator {
+
+// The largest request the service takes, gRPC's default receive limit. Larger ones get
+// RESOURCE_EXHAUSTED in the service's own words (the server reads up to a bigger transport limit
+// so that it can say why and log the call).
+inline constexpr size_t kMaxRequestBytes = 4 << 20;
+
+// DeploymentService over the in-memory stores. Every request is checked against the size limit
+// and its schema's validation rules first (INVALID_ARGUMENT with the validation error's text).
+// Create and delete answer with an operation that finishes after `operation_delay`, its response
+// the Deployment as the operation left it.
+class DeploymentServiceImpl final
+    : public corvane::gridara::deployment::v1alpha1::DeploymentService::Service {
+ public:
+  DeploymentServiceImpl(DeploymentStore& deployments, OperationStore& operations,
+                        TimerQueue& timers, std::chrono::nanoseconds operation_delay)
+      : deployments_(deployments),
+        operations_(operations),
+        timers_(timers),
+        operation_delay_(operation_delay) {}
+
+  grpc::Status ListDeployments(
+      grpc::ServerContext*, const corvane::gridara::deployment::v1alpha1::ListDeploymentsRequest*,
+      corvane::gridara::deployment::v1alpha1::ListDeploymentsResponse*) override;
+  grpc::Status GetDeployment(
+      grpc::ServerContext*, const corvane::gridara::deployment::v1alpha1::GetDeploymentRequest*,
+      corvane::gridara::deployment::v1alpha1::GetDeploymentResponse*) override;
+  grpc::Status GetRunningDeploymentByName(
+      grpc::ServerContext*,
+      const corvane::gridara::deployment::v1alpha1::GetRunningDeploymentByNameRequest*,
+      corvane::gridara::deployment::v1alpha1::GetDeploymentResponse*) override;
+  grpc::Status CreateDeployment(
+      grpc::ServerContext*, const corvane::gridara::deployment::v1alpha1::CreateDeploymentRequest*,
+      google::longrunning::Operation*) override;
+  grpc::Status DeleteDeployment(
+      grpc::ServerContext*, const corvane::gridara::deployment::v1alpha1::DeleteDeploymentRequest*,
+      google::longrunning::Operation*) override;
+  grpc::Status UpdateDeployment(
+      grpc::ServerContext*, const corvane::gridara::deployment::v1alpha1::UpdateDeploymentRequest*,
+      corvane::gridara::deployment::v1alpha1::UpdateDeploymentResponse*) override;
+  grpc::Status StopDeployment(
+      grpc::ServerContext*, const corvane::gridara::deployment::v1alpha1::StopDeploymentRequest*,
+      corvane::gridara::deployment::v1alpha1::StopDeploymentResponse*) override;
+  grpc::Status SetDeploymentWorkerFlags(
+      grpc::ServerContext*,
+      const corvane::gridara::deployment::v1alpha1::SetDeploymentWorkerFlagsRequest*,
+      corvane::gridara::deployment::v1alpha1::SetDeploymentWorkerFlagsResponse*) override;
+  grpc::Status SetDeploymentTags(
+      grpc::ServerContext*, const corvane::gridara::deployment::v1alpha1::SetDeploymentTagsRequest*,
+      corvane::gridara::deployment::v1alpha1::SetDeploymentTagsResponse*) override;
+  grpc::Status SetDeploymentWorkerCapacities(
+      grpc::ServerContext*,
+      const corvane::gridara::deployment::v1alpha1::SetDeploymentWorkerCapacitiesRequest*,
+      corvane::gridara::deployment::v1alpha1::SetDeploymentWorkerCapacitiesResponse*) override;
+  grpc::Status SetDeploymentWorkerRateLimits(
+      grpc::ServerContext*,
+      const corvane::gridara::deployment::v1alpha1::SetDeploymentWorkerRateLimitsRequest*,
+      corvane::gridara::deployment::v1alpha1::SetDeploymentWorkerRateLimitsResponse*) override;
+
+ private:
+  // Finishes the operation after the delay with the deployment that `step` leaves, or with
+  // the status of its error.
+  void FinishLater(const std::string& operation, const std::string& id,
+                   Error (DeploymentStore::*step)(const std::string&,
+                                                  DeploymentStore::Deployment*));
+
+  DeploymentStore& deployments_;
+  OperationStore& operations_;
+  TimerQueue& timers_;
+  std::chrono::nanoseconds operation_delay_;
+};
+
+}  // namespace nimbo::emulator

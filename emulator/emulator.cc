@@ -1,0 +1,106 @@
+#include "emulator/emulator.h"
+
+#include <grpcpp/security/server_credentials.h>
+#include <grpcpp/server_builder.h>
+#include <netdb.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "emulator/request_log.h"
+
+namespace nimbo::emulator {
+namespace {
+
+// Requests above kMaxRequestBytes but below this reach the service, which refuses them in its
+// own words; beyond it gRPC refuses them itself.
+constexpr int kTransportLimitBytes = 64 << 20;
+
+// Why the address cannot be bound, found by trying it with a plain socket, since the server
+// only reports that it failed ("Address already in use", "Cannot assign requested address").
+std::string BindFailure(std::string host, int port) {
+  if (host.size() >= 2 && host.front() == '[' && host.back() == ']') {
+    host = host.substr(1, host.size() - 2);
+  }
+  addrinfo hints{};
+  hints.ai_socktype = SOCK_STREAM;
+  addrinfo* found = nullptr;
+  std::string reason = "the address is in use or not available";
+  if (::getaddrinfo(host.c_str(), std::to_string(port).c_str(), &hints, &found) != 0) {
+    return reason;
+  }
+  for (addrinfo* a = found; a != nullptr; a = a->ai_next) {
+    int fd = ::socket(a->ai_family, a->ai_socktype, a->ai_protocol);
+    if (fd < 0) continue;
+    if (::bind(fd, a->ai_addr, a->ai_addrlen) != 0) reason = std::strerror(errno);
+    ::close(fd);
+  }
+  ::freeaddrinfo(found);
+  return reason;
+}
+
+}  // namespace
+
+Emulator::Emulator(const Options& options, Io& io)
+    : deployments_(io.now),
+      deployment_service_(deployments_, operations_, timers_, options.operation_delay),
+      operations_service_(operations_),
+      daemon_service_(options.project_file, [this] { RequestStop(); }) {}
+
+Error Emulator::Start(const Options& options, Io& io, std::unique_ptr<Emulator>* out) {
+  std::unique_ptr<Emulator> emulator(new Emulator(options, io));
+  std::string address = fmt::format("{}:{}", options.host, options.port);
+  grpc::ServerBuilder builder;
+  int port = 0;
+  builder.AddListeningPort(address, grpc::InsecureServerCredentials(), &port);
+  // Without this a second server could share the port and steal half the connections.
+  builder.AddChannelArgument(GRPC_ARG_ALLOW_REUSEPORT, 0);
+  builder.SetMaxReceiveMessageSize(kTransportLimitBytes);
+  builder.RegisterService(&emulator->deployment_service_);
+  builder.RegisterService(&emulator->operations_service_);
+  builder.RegisterService(&emulator->daemon_service_);
+  std::vector<std::unique_ptr<grpc::experimental::ServerInterceptorFactoryInterface>> log;
+  log.push_back(std::make_unique<RequestLogFactory>(*io.err));
+  builder.experimental().SetInterceptorCreators(std::move(log));
+  emulator->server_ = builder.BuildAndStart();
+  if (emulator->server_ == nullptr || port == 0) {
+    return Error::Format("cannot listen on {}: {}", address,
+                         BindFailure(options.host, options.port));
+  }
+  emulator->endpoint_ = fmt::format("{}:{}", options.host, port);
+  *out = std::move(emulator);
+  return {};
+}
+
+Emulator::~Emulator() { Shutdown(); }
+
+void Emulator::RequestStop() {
+  {
+    std::lock_guard lock(mu_);
+    stop_requested_ = true;
+  }
+  stop_requested_changed_.notify_all();
+}
+
+void Emulator::Wait() {
+  {
+    std::unique_lock lock(mu_);
+    stop_requested_changed_.wait(lock, [this] { return stop_requested_; });
+  }
+  Shutdown();
+}
+
+void Emulator::Shutdown() {
+  {
+    std::lock_guard lock(mu_);
+    if (shut_down_ || server_ == nullptr) return;
+    shut_down_ = true;
+  }
+  // Calls still running after the grace period are cancelled.
+  server_->Shutdown(std::chrono::system_clock::now() + std::chrono::seconds(2));
+  server_->Wait();
+}
+
+}  // namespace nimbo::emulator

@@ -1,0 +1,65 @@
+#pragma once
+
+#include <grpcpp/server.h>
+
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <string>
+
+#include "base/error.h"
+#include "base/io.h"
+#include "emulator/daemon_service.h"
+#include "emulator/deployment_service.h"
+#include "emulator/deployment_store.h"
+#include "emulator/operation_store.h"
+#include "emulator/operations_service.h"
+#include "emulator/options.h"
+#include "emulator/timer_queue.h"
+
+namespace nimbo::emulator {
+
+// The local API service: DeploymentService, google.longrunning.Operations and DaemonService on
+// one plaintext gRPC server with in-memory state. Writes one line per call to io.err and takes
+// deployment times from io.now; `io` must outlive it.
+class Emulator {
+ public:
+  // Starts serving. An address that cannot be bound (one in use, for instance) is an error
+  // that says why.
+  static Error Start(const Options& options, Io& io, std::unique_ptr<Emulator>* out);
+
+  // Stops serving if that has not happened yet.
+  ~Emulator();
+  Emulator(const Emulator&) = delete;
+  Emulator& operator=(const Emulator&) = delete;
+
+  // host:port with the port actually bound.
+  const std::string& endpoint() const { return endpoint_; }
+
+  // Asks Wait to stop the server. Safe from any thread, also from inside a call.
+  void RequestStop();
+
+  // Blocks until a stop is requested, then stops the server: calls in flight are answered,
+  // new ones refused.
+  void Wait();
+
+ private:
+  Emulator(const Options& options, Io& io);
+  void Shutdown();
+
+  DeploymentStore deployments_;
+  OperationStore operations_;
+  TimerQueue timers_;  // after the stores: its tasks use them
+  DeploymentServiceImpl deployment_service_;
+  OperationsServiceImpl operations_service_;
+  DaemonServiceImpl daemon_service_;
+  std::unique_ptr<grpc::Server> server_;
+  std::string endpoint_;
+
+  std::mutex mu_;
+  std::condition_variable stop_requested_changed_;
+  bool stop_requested_ = false;
+  bool shut_down_ = false;
+};
+
+}  // namespace nimbo::emulator
