@@ -98,8 +98,9 @@ void Emulator::Shutdown() {
     if (shut_down_ || server_ == nullptr) return;
     shut_down_ = true;
   }
-  // Calls still running after the grace period are cancelled.
-  server_->Shutdown(std::chrono::system_clock::now() + std::chrono::seconds(2));
+  // Calls take far less than the grace period; it is mostly spent waiting for idle client
+  // connections to close, after which they are cut.
+  server_->Shutdown(std::chrono::system_clock::now() + std::chrono::milliseconds(500));
   server_->Wait();
 }
 
