@@ -9,6 +9,8 @@
 #include "cli/sectioned_help.h"
 #include "cmds/alpha/alpha.h"
 #include "cmds/cmd_structure.h"
+#include "cmds/doc/doc.h"
+#include "cmds/output_demo/output_demo.h"
 #include "cmds/version/version.h"
 #include "globalopts/version.h"
 
@@ -45,6 +47,8 @@ Error logDiagnosticDebugInformation(globalopts::GlobalOpts* globalOpts,
 std::unique_ptr<cli::Command> NewRootCmd(globalopts::GlobalOpts* globalOpts) {
   CmdStructure alpha = alpha::NewAlphaCmdStructure(globalOpts);
   std::unique_ptr<cli::Command> versionCmd = version::NewVersionCommand(globalOpts);
+  std::unique_ptr<cli::Command> outputDemoCmd = output_demo::NewCmd(globalOpts);
+  std::unique_ptr<cli::Command> docCmd = doc::NewDocCmd(globalOpts);
 
   auto root = std::make_unique<cli::Command>();
   root->use = "nimbo";
@@ -56,6 +60,8 @@ std::unique_ptr<cli::Command> NewRootCmd(globalopts::GlobalOpts* globalOpts) {
   CmdStructure tree{std::move(root), {}};
   tree.Children.push_back(std::move(alpha));
   tree.Children.push_back(CmdStructure{std::move(versionCmd), {}});
+  tree.Children.push_back(CmdStructure{std::move(outputDemoCmd), {}});
+  tree.Children.push_back(CmdStructure{std::move(docCmd), {}});
   std::unique_ptr<cli::Command> built = std::move(tree).Build();
 
   built->SetOut(globalOpts->io().out);

@@ -1,0 +1,162 @@
+#include "cmds/alpha/deployment/json_output.h"
+
+#include <string>
+#include <utility>
+
+namespace nimbo::cmds::alpha::deployment {
+namespace {
+
+namespace v1alpha1 = corvane::gridara::deployment::v1alpha1;
+using doc::json_output::ExampleValue;
+using doc::json_output::FieldInfo;
+using doc::json_output::JsonOutput;
+using doc::json_output::Kind;
+
+FieldInfo leaf(std::string name, Kind kind, std::string description) {
+  return FieldInfo{.Name = std::move(name), .Kind = kind, .Description = std::move(description)};
+}
+
+// A member that the JSON form shows as a string: an enum, a timestamp or a duration.
+FieldInfo stringLeaf(std::string name, std::string description) {
+  return FieldInfo{.Name = std::move(name),
+                   .Kind = Kind::String,
+                   .Description = std::move(description),
+                   .ForceStringType = true};
+}
+
+FieldInfo inner(std::string name, std::vector<FieldInfo> children, bool isArray = false) {
+  return FieldInfo{.Name = std::move(name), .ChildFields = std::move(children), .IsArray = isArray};
+}
+
+std::shared_ptr<const FieldInfo> topLevel(std::vector<FieldInfo> children) {
+  return std::make_shared<const FieldInfo>(inner("top_level", std::move(children)));
+}
+
+}  // namespace
+
+const std::vector<FieldInfo>& DeploymentFieldInfo() {
+  static const std::vector<FieldInfo> fields = [] {
+    FieldInfo tag =
+        leaf("tag", Kind::String, "Tags with which the deployment is currently marked.");
+    tag.IsArray = true;
+    return std::vector<FieldInfo>{
+        leaf("id", Kind::String, "Id of the deployment."),
+        leaf("projectName", Kind::String, "Name of the Gridara project the deployment belongs to."),
+        leaf("name", Kind::String, "Name of the deployment."),
+        leaf("regionCode", Kind::String, "Region that the deployment is running in."),
+        leaf("clusterCode", Kind::String, "Cluster that the deployment is running in."),
+        leaf("assemblyId", Kind::String, "Assembly id of the deployment."),
+        leaf("startingSnapshotId", Kind::String,
+             "Id of the snapshot used to initialise this deployment when it was first started."),
+        tag,
+        stringLeaf("status",
+                   "Status of a deployment. Possible values: UNKNOWN, STARTING, RUNNING, "
+                   "STOPPING, STOPPED, ERROR."),
+        inner("launchConfig",
+              {leaf("configJson", Kind::String,
+                    "Launch config with which the deployment was started. It's intentionally a "
+                    "straighforward unsanitised copy of the content of the provided launch "
+                    "config file, spaces and new lines included.")}),
+        inner("workerFlags",
+              {leaf("workerType", Kind::String, "Worker type of a worker flag."),
+               leaf("key", Kind::String, "Key of a worker flag."),
+               leaf("value", Kind::String, "Value of a worker flag.")},
+              /*isArray=*/true),
+        FieldInfo{.Name = "playerInfo", .IgnoreField = true},
+        stringLeaf("startTime", "Start time of the deployment."),
+        stringLeaf("stopTime",
+                   "Stop time of the deployment. Only present if the deployment has terminated."),
+        inner("workerConnectionCapacities",
+              {leaf("workerType", Kind::String,
+                    "Worker type to which the worker capacity rule applies."),
+               leaf("maxCapacity", Kind::Int32,
+                    "Maximum number of worker instances of the specified worker type that are "
+                    "allowed to be connected to the deployment at the same time."),
+               leaf("remainingCapacity", Kind::Int32,
+                    "Remaining number of worker instances of the specified worker type that are "
+                    "allowed to be connected to the deployment at the same time.")},
+              /*isArray=*/true),
+        inner("workerConnectionRateLimits",
+              {leaf("workerType", Kind::String,
+                    "Worker type to which the worker capacity rule applies."),
+               stringLeaf("duration", "Duration of the rate limit rule."),
+               leaf("requestsInDuration", Kind::Uint32,
+                    "Maximum number of allowed connection requests per duration, for the "
+                    "specified worker type.")},
+              /*isArray=*/true),
+        leaf("description", Kind::String, "Description of the deployment."),
+        leaf("runtimeVersion", Kind::String, "Gridara runtime version of the deployment."),
+        stringLeaf("expiryTime", "Time the deployment will expire."),
+    };
+  }();
+  return fields;
+}
+
+const v1alpha1::Deployment& DeploymentStructuredExample() {
+  static const v1alpha1::Deployment example = [] {
+    v1alpha1::Deployment deployment;
+    v1alpha1::Deployment* d = &deployment;
+    d->set_id("deploymentId");
+    d->set_project_name("projectName");
+    d->set_name("deploymentName");
+    d->set_region_code("EU");
+    d->set_cluster_code("eu1-prod");
+    d->set_assembly_id("assembly");
+    d->set_starting_snapshot_id("snapshotId");
+    d->add_tag("tag");
+    d->set_status(v1alpha1::Deployment::RUNNING);
+    d->mutable_launch_config()->set_config_json(
+        "\n{\n  \"template\": \"...\",\n  \"dimensionsInWorldUnits\": {\n    \"x\": 100,\n    "
+        "\"z\": 100\n  }\n}");
+    v1alpha1::WorkerFlag* flag = d->add_worker_flags();
+    flag->set_worker_type("workerType");
+    flag->set_key("workerFlagKey");
+    flag->set_value("workerFlagValue");
+    *d->mutable_start_time() = doc::json_output::GetPlaceholderStartTime();
+    *d->mutable_stop_time() = doc::json_output::GetPlaceholderStopTime();
+    v1alpha1::WorkerCapacity* capacity = d->add_worker_connection_capacities();
+    capacity->set_worker_type("workerType");
+    capacity->set_max_capacity(100);
+    capacity->set_remaining_capacity(50);
+    v1alpha1::WorkerRateLimit* rateLimit = d->add_worker_connection_rate_limits();
+    rateLimit->set_worker_type("workerType");
+    rateLimit->mutable_duration()->set_seconds(1);
+    rateLimit->set_requests_in_duration(10);
+    d->set_description("deploymentDescription");
+    d->set_runtime_version("runtimeVersion");
+    *d->mutable_expiry_time() = doc::json_output::GetPlaceholderStopTime();
+    return deployment;
+  }();
+  return example;
+}
+
+std::shared_ptr<const JsonOutput> CreateDeploymentJsonOutput() {
+  static const auto output = std::make_shared<const JsonOutput>(JsonOutput{
+      .StructuredExample = ExampleValue::OfMessage(
+          std::make_shared<const v1alpha1::Deployment>(DeploymentStructuredExample())),
+      .Fields = topLevel(DeploymentFieldInfo()),
+  });
+  return output;
+}
+
+std::shared_ptr<const JsonOutput> DeleteDeploymentJsonOutput() {
+  return CreateDeploymentJsonOutput();
+}
+
+std::shared_ptr<const JsonOutput> ListDeploymentJsonOutput() {
+  static const auto output = [] {
+    auto response = std::make_shared<v1alpha1::ListDeploymentsResponse>();
+    *response->add_deployments() = DeploymentStructuredExample();
+    response->set_next_page_token("12345");
+    return std::make_shared<const JsonOutput>(JsonOutput{
+        .StructuredExample = ExampleValue::OfMessage(std::move(response)),
+        .Fields = topLevel({
+            inner("deployments", DeploymentFieldInfo(), /*isArray=*/true),
+            leaf("nextPageToken", Kind::String, "Token to request the next page of deployments."),
+        }),
+    });
+  }();
+  return output;
+}
+
+}  // namespace nimbo::cmds::alpha::deployment

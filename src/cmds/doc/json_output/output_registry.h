@@ -1,0 +1,36 @@
+#pragma once
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "base/error.h"
+#include "cmds/doc/json_output/json_output.h"
+
+namespace nimbo::cmds::doc::json_output {
+
+// The JSON output descriptions by command path ("nimbo alpha deployment list"), with the
+// errors found while they were registered.
+struct OutputRegistry {
+  std::map<std::string, std::shared_ptr<const JsonOutput>> JsonOutputs;
+  std::vector<Error> initErrs;
+
+  // Stores the description under the path; a path registered before is recorded in initErrs
+  // and its description replaced.
+  void registerJsonOutput(const std::string& cmdPath, std::shared_ptr<const JsonOutput> output);
+
+  // Fails on any registration error, else on the first description that does not validate.
+  Error ValidateJsonOutputs() const;
+
+  // The description registered under the path, or null.
+  const JsonOutput* Lookup(const std::string& cmdPath) const;
+};
+
+// Registers the descriptions of the tool's six commands that print results.
+void registerJsonOutputs(OutputRegistry& registry);
+
+// The tool's registry, filled on first use (only `doc` reads it) and read-only afterwards.
+const OutputRegistry& RegisteredJsonOutputs();
+
+}  // namespace nimbo::cmds::doc::json_output

@@ -1,0 +1,150 @@
+#include "cmds/doc/markdown.h"
+
+#include <fmt/format.h>
+
+#include "cli/required.h"
+#include "cmds/doc/page_files.h"
+#include "text/unicode_class.h"
+#include "text/utf8.h"
+
+namespace nimbo::cmds::doc {
+namespace {
+
+// Whether nothing but white space (Unicode's, as trimming sees it) is left after trimming.
+bool isBlank(std::string_view text) {
+  while (!text.empty()) {
+    std::size_t width = 0;
+    if (!text::IsSpace(text::DecodeRune(text, &width))) return false;
+    text.remove_prefix(width);
+  }
+  return true;
+}
+
+// The parent's path and the use text, with " [flags]" when the command defines a visible flag
+// itself; inherited flags do not count.
+std::string useLine(cli::Command& cmd) {
+  std::string line = cmd.HasParent() ? cmd.Parent()->CommandPath() + " " + cmd.use : cmd.use;
+  if (cmd.LocalFlags().HasAvailableFlags()) line += " [flags]";
+  return line;
+}
+
+void addFlagSection(std::string& page, std::string_view heading, const cli::FlagSet& flags) {
+  if (!flags.HasAvailableFlags()) return;
+  page += fmt::format("### {}\n\n```shell\n", heading);
+  page += flags.FlagUsages();
+  page += "```\n\n";
+}
+
+}  // namespace
+
+std::string escaped(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (char c : text) {
+    switch (c) {
+      case '&':
+        out += "&amp;";
+        break;
+      case '\'':
+        out += "&#39;";
+        break;
+      case '<':
+        out += "&lt;";
+        break;
+      case '>':
+        out += "&gt;";
+        break;
+      case '"':
+        out += "&#34;";
+        break;
+      default:
+        out += c;
+    }
+  }
+  return out;
+}
+
+std::string filePath(std::string_view cmdPath, std::string_view dir) {
+  std::string name(cmdPath);
+  for (char& c : name) {
+    if (c == ' ' || c == '_') c = '-';
+  }
+  name += ".md";
+  if (dir.empty()) return name;
+  if (dir.back() == '/') return std::string(dir) + name;
+  return std::string(dir) + "/" + name;
+}
+
+void addFlags(std::string& page, cli::Command& cmd) {
+  cli::FlagSet& local = cmd.LocalFlags();
+  addFlagSection(page, "Required flags", cli::RequiredFlagSet(local));
+  addFlagSection(page, "Optional flags", cli::OptionalFlagSet(local));
+  addFlagSection(page, "Global flags", cmd.InheritedFlags());
+}
+
+void addSubCommands(std::string& page, cli::Command& cmd) {
+  page += "### Subcommands\n\n";
+  for (cli::Command* child : cmd.Commands()) {
+    if (!child->IsAvailableCommand()) continue;
+    page += fmt::format("- [{}]({})\n", child->CommandPath(), filePath(child->CommandPath(), ""));
+  }
+  page += "\n\n";
+}
+
+Error addJsonOutput(std::string& page, const json_output::JsonOutput& output) {
+  auto [snippet, err] = json_output::RenderCodeSnippet(output.StructuredExample);
+  if (err) return Error::Format("failed to render code snippet: {}", err);
+  page += "### JSON Output\n";
+  page +=
+      "The CLI will print the following output in the form of a json object if you run this "
+      "command with the `--json` flag. \n\n";
+  page += fmt::format("#### Example output\n\n```shell\n{}\n```\n\n", snippet);
+  page += "#### Fields\n\n";
+  page += "| Field name | Type | Description |\n";
+  page += "| :--- | :--- | :--- |\n";
+  for (const json_output::leafNodeField& leaf :
+       json_output::GetLeafNodeChildFields("", *output.Fields, {})) {
+    page += fmt::format("| `{}` | {} | {} |\n", leaf.FullName,
+                        json_output::KindName(leaf.FieldInfo->Kind), leaf.FieldInfo->Description);
+  }
+  return Error();
+}
+
+std::pair<std::string, Error> genMarkdown(cli::Command& cmd,
+                                          const json_output::OutputRegistry& registry) {
+  const std::string path = cmd.CommandPath();
+  std::string page = "[//]: # (Auto generated - DO NOT EDIT!)\n";
+  page += fmt::format("## {}\n\n", path);
+  page += escaped(cmd.short_desc) + "\n\n";
+  if (!isBlank(cmd.long_desc)) {
+    page += "### Description\n\n" + escaped(cmd.long_desc) + "\n\n";
+  }
+  if (cmd.Runnable() && !cmd.HasSubCommands()) {
+    page += fmt::format("```shell\n{}\n```\n\n", useLine(cmd));
+  }
+  if (!cmd.example.empty()) {
+    page += fmt::format("### Examples\n\n```shell\n{}\n```\n\n", cmd.example);
+  }
+  addFlags(page, cmd);
+  if (cmd.HasSubCommands()) addSubCommands(page, cmd);
+  if (const json_output::JsonOutput* output = registry.Lookup(path)) {
+    if (Error err = addJsonOutput(page, *output)) {
+      return {"", Error::Format("failed to generate json response section for command {}: {}", path,
+                                err)};
+    }
+  }
+  return {std::move(page), Error()};
+}
+
+Error genMarkdownTree(cli::Command& cmd, const std::string& dir,
+                      const json_output::OutputRegistry& registry) {
+  for (cli::Command* child : cmd.Commands()) {
+    if (!child->IsAvailableCommand()) continue;
+    if (Error err = genMarkdownTree(*child, dir, registry)) return err;
+  }
+  auto [page, err] = genMarkdown(cmd, registry);
+  if (err) return err;
+  return WriteFile(filePath(cmd.CommandPath(), dir), page);
+}
+
+}  // namespace nimbo::cmds::doc

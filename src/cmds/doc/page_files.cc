@@ -1,0 +1,68 @@
+#include "cmds/doc/page_files.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cctype>
+#include <cerrno>
+#include <cstring>
+
+namespace nimbo::cmds::doc {
+namespace {
+
+// The system's text for errno with a lower-case first letter, as path errors read.
+std::string errnoText(int err) {
+  std::string text = std::strerror(err);
+  if (!text.empty()) text[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(text[0])));
+  return text;
+}
+
+bool isDirectory(const std::string& path) {
+  struct stat st {};
+  return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+}  // namespace
+
+Error MkdirAll(const std::string& path) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) == 0) {
+    if (S_ISDIR(st.st_mode)) return Error();
+    return Error::Format("mkdir {}: {}", path, errnoText(ENOTDIR));
+  }
+  // The parent is the path without trailing slashes and its last element.
+  std::size_t end = path.size();
+  while (end > 0 && path[end - 1] == '/') --end;
+  std::size_t parentEnd = end;
+  while (parentEnd > 0 && path[parentEnd - 1] != '/') --parentEnd;
+  if (parentEnd > 1) {
+    if (Error err = MkdirAll(path.substr(0, parentEnd - 1))) return err;
+  }
+  if (::mkdir(path.c_str(), 0755) != 0) {
+    int err = errno;
+    // Someone else may have made it meanwhile.
+    if (isDirectory(path)) return Error();
+    return Error::Format("mkdir {}: {}", path, errnoText(err));
+  }
+  return Error();
+}
+
+Error WriteFile(const std::string& path, std::string_view content) {
+  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (fd < 0) return Error::Format("open {}: {}", path, errnoText(errno));
+  while (!content.empty()) {
+    ssize_t n = ::write(fd, content.data(), content.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      int err = errno;
+      ::close(fd);
+      return Error::Format("write {}: {}", path, errnoText(err));
+    }
+    content.remove_prefix(static_cast<std::size_t>(n));
+  }
+  if (::close(fd) != 0) return Error::Format("close {}: {}", path, errnoText(errno));
+  return Error();
+}
+
+}  // namespace nimbo::cmds::doc

@@ -1,0 +1,49 @@
+#include "cmds/doc/page_files.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "support/temp_dir.h"
+
+namespace nimbo::cmds::doc {
+namespace {
+
+bool isDir(const std::string& path) {
+  struct stat st {};
+  return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+TEST(MkdirAllTest, CreatesMissingParentsAndAcceptsExistingDirectory) {
+  testing::TempDir dir;
+  const std::string deep = dir.path() + "/a/b/c/";
+  EXPECT_EQ(MkdirAll(deep).text(), "");
+  EXPECT_TRUE(isDir(dir.path() + "/a/b/c"));
+  EXPECT_EQ(MkdirAll(deep).text(), "");
+  EXPECT_EQ(MkdirAll(dir.path()).text(), "");
+}
+
+TEST(MkdirAllTest, NamesThePathThatIsNotADirectory) {
+  testing::TempDir dir;
+  const std::string file = dir.Write("file", "x");
+  EXPECT_EQ(MkdirAll(file).text(), "mkdir " + file + ": not a directory");
+  EXPECT_EQ(MkdirAll(file + "/sub/deeper").text(), "mkdir " + file + ": not a directory");
+  EXPECT_EQ(MkdirAll("").text(), "mkdir : no such file or directory");
+}
+
+TEST(WriteFileTest, CreatesThenReplacesContent) {
+  testing::TempDir dir;
+  const std::string path = dir.path() + "/page.md";
+  ASSERT_EQ(WriteFile(path, "a longer first content").text(), "");
+  ASSERT_EQ(WriteFile(path, "second").text(), "");
+  std::ifstream in(path);
+  std::stringstream content;
+  content << in.rdbuf();
+  EXPECT_EQ(content.str(), "second");
+  EXPECT_EQ(WriteFile(dir.path(), "x").text(), "open " + dir.path() + ": is a directory");
+}
+
+}  // namespace
+}  // namespace nimbo::cmds::doc

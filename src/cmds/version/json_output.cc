@@ -1,0 +1,37 @@
+#include "cmds/version/json_output.h"
+
+#include "cmds/version/version.h"
+
+namespace nimbo::cmds::version {
+namespace {
+
+using doc::json_output::ExampleValue;
+using doc::json_output::FieldInfo;
+using doc::json_output::JsonOutput;
+using doc::json_output::Kind;
+
+}  // namespace
+
+std::shared_ptr<const JsonOutput> VersionJsonOutput() {
+  static const auto output = [] {
+    auto example = std::make_shared<const versionGuaranteedOutput>("20190905.152225.e2810facc8");
+    // The record's one data member, as the documentation sees it.
+    ExampleValue structured =
+        ExampleValue::OfCustom(example, "version.versionGuaranteedOutput",
+                               {{"version", ExampleValue::OfString(example->version)}});
+    return std::make_shared<const JsonOutput>(JsonOutput{
+        .StructuredExample = std::move(structured),
+        .Fields = std::make_shared<const FieldInfo>(FieldInfo{
+            .Name = "top_level",
+            .ChildFields = std::vector<FieldInfo>{{
+                .Name = "version",
+                .Kind = Kind::String,
+                .Description = "Current version of the nimbo executable.",
+            }},
+        }),
+    });
+  }();
+  return output;
+}
+
+}  // namespace nimbo::cmds::version
