@@ -56,6 +56,7 @@ class GlobalOpts {
 
   // Tests point the cloud mode at local servers.
   void SetCloudEndpointForTesting(std::string endpoint) { cloudEndpoint_ = std::move(endpoint); }
+  void SetOAuthConfigForTesting(auth::OAuthConfig config) { oauthConfig_ = std::move(config); }
 
  private:
   explicit GlobalOpts(Io& io);
@@ -65,6 +66,7 @@ class GlobalOpts {
   std::string endpoint_;
   bool useCloudEndpoint_ = false;
   std::string cloudEndpoint_;
+  auth::OAuthConfig oauthConfig_ = auth::DefaultOauthConfig();
 };
 
 // Wraps the command's current help function so that the help page never lists --cloud.

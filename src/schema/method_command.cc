@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "cli/cli.pb.h"
+#include "schema/names.h"
 #include "text/int_parse.h"
 
 namespace nimbo::schema {
@@ -25,21 +26,6 @@ struct FlagStorage {
   std::deque<int32_t> ints;
   std::deque<std::vector<std::string>> lists;
 };
-
-// The member name of a field: its name in upper camel case (config_json -> ConfigJson).
-std::string memberName(const FieldDescriptor& field) {
-  std::string out;
-  bool upper = true;
-  for (char c : field.name()) {
-    if (c == '_') {
-      upper = true;
-      continue;
-    }
-    out += upper ? static_cast<char>(std::toupper(static_cast<unsigned char>(c))) : c;
-    upper = false;
-  }
-  return out;
-}
 
 // The message's name within its package, nesting joined by underscores.
 std::string messageName(const Descriptor& msg) {
@@ -79,7 +65,7 @@ std::vector<const FieldDescriptor*> annotatedFields(const Descriptor& msg) {
 }
 
 std::string operationName(const char* prefix, const Descriptor& msg, const FieldDescriptor& f) {
-  return fmt::format("{}_{}_{}", prefix, messageName(msg), memberName(f));
+  return fmt::format("{}_{}_{}", prefix, messageName(msg), MemberName(f));
 }
 
 void installEnumCheck(nimbo::cli::Command& cmd, const std::string& name, const EnumDescriptor& enumType,
