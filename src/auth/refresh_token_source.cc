@@ -34,7 +34,8 @@ void AuthStyleCache::Remember(const std::string& token_url, AuthStyle style) {
 }
 
 AuthStyleCache& AuthStyleCache::Process() {
-  static AuthStyleCache* const cache = new AuthStyleCache();  // never destroyed: no exit-order race
+  // Never destroyed, so a token request on another thread during exit still finds it.
+  static AuthStyleCache* const cache = new AuthStyleCache();
   return *cache;
 }
 

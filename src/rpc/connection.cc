@@ -1,6 +1,5 @@
 #include "rpc/connection.h"
 
-#include <grpc/support/log.h>
 #include <grpcpp/create_channel.h>
 #include <grpcpp/impl/client_unary_call.h>
 #include <grpcpp/impl/codegen/proto_utils.h>
@@ -8,6 +7,7 @@
 #include <grpcpp/security/credentials.h>
 #include <grpcpp/support/channel_arguments.h>
 
+#include <algorithm>
 #include <map>
 #include <mutex>
 #include <tuple>
@@ -17,11 +17,10 @@
 namespace nimbo::rpc {
 namespace {
 
-// gRPC's own diagnostics (failed handshakes, resolver trouble) would land on the user's
-// standard error; the tool reports every failure itself, through the call's status.
-void SilenceGrpcLog() {
-  static std::once_flag once;
-  std::call_once(once, [] { gpr_set_log_function([](gpr_log_func_args*) {}); });
+// Whether gRPC can send the text as the value of a metadata entry; it aborts the process
+// on any other value.
+bool LegalHeaderValue(std::string_view value) {
+  return std::all_of(value.begin(), value.end(), [](char c) { return c >= 0x20 && c < 0x7F; });
 }
 
 // One channel per (target, mode, user agent), alive until the process ends: gRPC shares a
@@ -60,11 +59,15 @@ Error Connection::Call(std::string_view method_path, grpc::ClientContext* ctx,
     // Fetched here rather than by a credentials plugin: gRPC turns any plugin failure into
     // Unavailable, and the failure to authenticate must read as Unauthenticated.
     auto [token, err] = token_source_->GetToken();
+    std::string authorization = token.Type() + " " + token.access_token;
+    if (!err && !LegalHeaderValue(authorization)) {
+      err = Error::New("the access token holds characters that a header cannot carry");
+    }
     if (err) {
       return ErrorFromStatus(
           grpc::Status(grpc::StatusCode::UNAUTHENTICATED, "transport: " + err.text()));
     }
-    ctx->AddMetadata("authorization", token.Type() + " " + token.access_token);
+    ctx->AddMetadata("authorization", std::move(authorization));
   }
   const std::string method(method_path);
   const grpc::internal::RpcMethod rpc(method.c_str(), grpc::internal::RpcMethod::NORMAL_RPC,
@@ -87,7 +90,6 @@ std::pair<std::shared_ptr<Connection>, Error> Dial(const ClientOptions& options)
   if (options.cloud && options.token_source == nullptr) {
     return {nullptr, Error::New("a cloud connection needs a token source")};
   }
-  SilenceGrpcLog();
   return {std::make_shared<Connection>(SharedChannel(options), options.cloud, options.token_source),
           Error()};
 }

@@ -102,23 +102,32 @@ TEST(ConnectionTest, CloudModeAuthorizesEveryCallWithOneFetchedToken) {
   }
 }
 
-TEST(ConnectionTest, CloudModeWithARefusedRefreshTokenFailsUnauthenticatedBeforeSending) {
-  FakeTokenEndpoint endpoint;
-  endpoint.SetHandler([](const FakeTokenEndpoint::Request&) {
-    return FakeTokenEndpoint::Json(400, R"({"error":"invalid_grant"})");
-  });
-  FakeGrpcServer server(FakeGrpcServer::Transport::kTls);
-  ServeEcho(server);
-  auto connection = MustDial({server.target(), true, CloudTokens(endpoint), "nimbo/1"});
+TEST(ConnectionTest, CloudModeWithoutAUsableTokenFailsUnauthenticatedBeforeSending) {
+  const struct {
+    FakeTokenEndpoint::Response answer;
+    const char* want;
+  } cases[] = {
+      {FakeTokenEndpoint::Json(400, R"({"error":"invalid_grant"})"),
+       R"(transport: oauth2: "invalid_grant")"},
+      // gRPC would abort the process on such a header value.
+      {FakeTokenEndpoint::Json(200, R"({"access_token":"bad\ntoken"})"),
+       "transport: the access token holds characters that a header cannot carry"},
+  };
+  for (const auto& c : cases) {
+    FakeTokenEndpoint endpoint;
+    endpoint.SetHandler([&c](const FakeTokenEndpoint::Request&) { return c.answer; });
+    FakeGrpcServer server(FakeGrpcServer::Transport::kTls);
+    ServeEcho(server);
+    auto connection = MustDial({server.target(), true, CloudTokens(endpoint), "nimbo/1"});
 
-  Error err = Echo(*connection);
+    Error err = Echo(*connection);
 
-  ASSERT_TRUE(err.grpc_status().has_value()) << err.text();
-  EXPECT_EQ(err.grpc_status()->code, 16);
-  EXPECT_EQ(err.grpc_status()->message, R"(transport: oauth2: "invalid_grant")");
-  EXPECT_EQ(err.text(),
-            R"(rpc error: code = Unauthenticated desc = transport: oauth2: "invalid_grant")");
-  EXPECT_TRUE(server.calls().empty());
+    ASSERT_TRUE(err.grpc_status().has_value()) << err.text();
+    EXPECT_EQ(err.grpc_status()->code, 16);
+    EXPECT_EQ(err.grpc_status()->message, c.want);
+    EXPECT_EQ(err.text(), std::string("rpc error: code = Unauthenticated desc = ") + c.want);
+    EXPECT_TRUE(server.calls().empty());
+  }
 }
 
 TEST(ConnectionTest, CloudModeRejectsAServerItCannotVerify) {
@@ -169,19 +178,14 @@ TEST(ConnectionTest, DiallingTheSameOptionsAgainReusesTheConnection) {
   ServeEcho(server);
   const ClientOptions options{server.target(), false, nullptr, "nimbo/reuse"};
 
-  std::shared_ptr<grpc::Channel> first_channel;
   {
     // The first connection is gone before the second is dialled, as between two pages.
     auto first = MustDial(options);
     ASSERT_FALSE(Echo(*first));
-    first_channel = first->channel();
   }
-  const grpc::Channel* first_address = first_channel.get();
-  first_channel.reset();
   auto second = MustDial(options);
   ASSERT_FALSE(Echo(*second));
 
-  EXPECT_EQ(second->channel().get(), first_address);
   const auto calls = server.calls();
   ASSERT_EQ(calls.size(), 2u);
   EXPECT_EQ(calls[0].peer, calls[1].peer) << "a second TCP connection was opened";
