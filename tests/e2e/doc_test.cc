@@ -1,0 +1,168 @@
+// Process-level tests of `doc`: the generated pages byte for byte, and the failures of the
+// output directory and of writing pages.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "e2e/golden.h"
+#include "e2e/process.h"
+#include "support/temp_dir.h"
+
+namespace nimbo::testing {
+namespace {
+
+const std::string kEsc = "\x1b";
+
+std::string red(const std::string& s) { return kEsc + "[91m" + s + kEsc + "[0m\n"; }
+
+// In the order the tool writes them: each page after those of its descendants.
+const std::vector<std::string> kPages = {"nimbo-alpha-deployment-create.md",
+                                         "nimbo-alpha-deployment-delete.md",
+                                         "nimbo-alpha-deployment-list.md",
+                                         "nimbo-alpha-deployment.md",
+                                         "nimbo-alpha-service-health-check.md",
+                                         "nimbo-alpha-service-project-info.md",
+                                         "nimbo-alpha-service.md",
+                                         "nimbo-alpha.md",
+                                         "nimbo-version.md",
+                                         "nimbo.md"};
+
+std::vector<std::string> listDir(const std::string& dir) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(dir)) {
+    names.push_back(entry.path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+std::string readFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream content;
+  content << in.rdbuf();
+  return content.str();
+}
+
+std::vector<std::string> sorted(std::vector<std::string> v) {
+  std::sort(v.begin(), v.end());
+  return v;
+}
+
+TEST(DocTest, WritesOnePagePerVisibleCommandIntoNewNestedDirectory) {
+  TempDir tmp;
+  const std::string dir = tmp.path() + "/new/nested/docs";
+  ProcessResult r = RunNimbo({"doc", "--output-dir", dir});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(r.err, "");
+  // No page for the hidden doc and output-demo, nor for the help command.
+  ASSERT_EQ(listDir(dir), sorted(kPages));
+  for (const std::string& page : kPages) {
+    EXPECT_EQ(CompareGolden("doc/" + page, readFile(dir + "/" + page)), "") << page;
+  }
+}
+
+TEST(DocTest, SecondRunReplacesPages) {
+  TempDir tmp;
+  ASSERT_EQ(RunNimbo({"doc", "-o", tmp.path()}).status, 0);
+  const std::string page = tmp.path() + "/nimbo-version.md";
+  const std::string first = readFile(page);
+  std::ofstream(page, std::ios::binary | std::ios::app) << "stale text that is longer";
+  ProcessResult r = RunNimbo({"doc", "-o", tmp.path()});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(readFile(page), first);
+  EXPECT_EQ(listDir(tmp.path()), sorted(kPages));
+}
+
+struct BadDirCase {
+  std::string label;
+  std::function<std::string(const TempDir&)> outputDir;
+  std::function<std::string(const TempDir&)> message;
+};
+
+class DocBadOutputDirTest : public ::testing::TestWithParam<BadDirCase> {};
+
+TEST_P(DocBadOutputDirTest, FailsWithCatchAllMessageAndStatusOne) {
+  TempDir tmp;
+  tmp.Write("file", "x");
+  ProcessResult r = RunNimbo({"doc", "-o", GetParam().outputDir(tmp)});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(r.out,
+            red("Encountered an error during command execution: " + GetParam().message(tmp)));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, DocBadOutputDirTest,
+    ::testing::Values(
+        BadDirCase{"ExistingFile", [](const TempDir& tmp) { return tmp.path() + "/file"; },
+                   [](const TempDir& tmp) {
+                     return "failed to create output directory: " + tmp.path() + "/file: mkdir " +
+                            tmp.path() + "/file: not a directory";
+                   }},
+        BadDirCase{"PathUnderFile", [](const TempDir& tmp) { return tmp.path() + "/file/docs/v1"; },
+                   [](const TempDir& tmp) {
+                     return "failed to create output directory: " + tmp.path() +
+                            "/file/docs/v1: mkdir " + tmp.path() + "/file: not a directory";
+                   }},
+        BadDirCase{"UncreatableUnderProc",
+                   [](const TempDir&) { return std::string("/proc/nimbo-docs/v1"); },
+                   [](const TempDir&) {
+                     return std::string(
+                         "failed to create output directory: /proc/nimbo-docs/v1: mkdir "
+                         "/proc/nimbo-docs: no such file or directory");
+                   }},
+        BadDirCase{"UnwritableDirectory", [](const TempDir&) { return std::string("/proc"); },
+                   [](const TempDir&) {
+                     return std::string(
+                         "Failed to generate markdown documentation: open "
+                         "/proc/nimbo-alpha-deployment-create.md: no such file or directory");
+                   }},
+        BadDirCase{"EmptyString", [](const TempDir&) { return std::string(); },
+                   [](const TempDir&) {
+                     return std::string(
+                         "failed to create output directory: : mkdir : no such file or "
+                         "directory");
+                   }}),
+    [](const auto& testInfo) { return testInfo.param.label; });
+
+TEST(DocTest, PageThatCannotBeWrittenStopsTheRunAndEarlierPagesStay) {
+  TempDir tmp;
+  ASSERT_EQ(::mkdir((tmp.path() + "/nimbo-version.md").c_str(), 0755), 0);
+  ProcessResult r = RunNimbo({"doc", "-o", tmp.path()});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.out, red("Encountered an error during command execution: Failed to generate "
+                       "markdown documentation: open " +
+                       tmp.path() + "/nimbo-version.md: is a directory"));
+  std::vector<std::string> written(kPages.begin(), kPages.end() - 2);
+  written.push_back("nimbo-version.md");
+  EXPECT_EQ(listDir(tmp.path()), sorted(written));
+}
+
+TEST(DocTest, MissingOutputDirIsRequiredFlagError) {
+  ProcessResult r = RunNimbo({"doc"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.out, red("A required flag is missing. Please make sure you specify:\n"
+                       "  -o, --output-dir            Directory to output the generated "
+                       "documentation files to."));
+}
+
+TEST(DocTest, JsonModeReportsFailureAsJsonLine) {
+  TempDir tmp;
+  const std::string file = tmp.Write("file", "x");
+  ProcessResult r = RunNimbo({"doc", "--json", "-o", file});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_THAT(r.out,
+              ::testing::MatchesRegex(
+                  "\\{\"level\":\"error\",\"content\":\\{\"errorCode\":1,\"errorMessage\":"
+                  "\"Encountered an error during command execution: failed to create "
+                  "output directory: .*: not a directory\"\\},\"timestamp\":\"[0-9TZ:-]+\"\\}\n"));
+}
+
+}  // namespace
+}  // namespace nimbo::testing

@@ -1,0 +1,164 @@
+// Process-level tests of `output-demo`: every output form in both modes and at each level.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <regex>
+
+#include "e2e/process.h"
+
+namespace nimbo::testing {
+namespace {
+
+const std::string kEsc = "\x1b";
+
+std::string white(const std::string& s) { return kEsc + "[37m" + s + kEsc + "[0m\n"; }
+std::string yellow(const std::string& s) { return kEsc + "[33m" + s + kEsc + "[0m\n"; }
+std::string red(const std::string& s) { return kEsc + "[91m" + s + kEsc + "[0m\n"; }
+std::string plain(const std::string& s) { return s + "\n"; }
+
+// Entry times and the root's diagnostic line (program path, working directory, version) vary
+// from run to run; everything else is compared byte for byte.
+std::string normalize(const std::string& text) {
+  static const std::regex kTimestamp(
+      R"("timestamp":"[0-9]{4}-[0-9]{2}-[0-9]{2}T[0-9]{2}:[0-9]{2}:[0-9]{2}Z")");
+  static const std::regex kDiagnostic(
+      R"(Executing command: '[^'\n]* output-demo [^'\n]*' in '[^'\n]*'\. Version: '[0-9]{8}\.[0-9]{6}\.[0-9a-f]{10}')");
+  std::string out = std::regex_replace(text, kTimestamp, R"("timestamp":"T")");
+  return std::regex_replace(out, kDiagnostic, "<diagnostic>");
+}
+
+const std::string kResponse =
+    "{\n"
+    "  \"deployments\": [\n"
+    "    {\n"
+    "      \"id\": \"Guaranteeed dummy id\",\n"
+    "      \"projectName\": \"Guaranteeed dummy project name\",\n"
+    "      \"name\": \"Guaranteeed dummy deployment name\",\n"
+    "      \"status\": \"STOPPED\"\n"
+    "    }\n"
+    "  ]\n"
+    "}";
+
+std::string jsonLine(const std::string& level, const std::string& content) {
+  return "{\"level\":\"" + level + "\",\"content\":" + content + ",\"timestamp\":\"T\"}\n";
+}
+std::string jsonMsg(const std::string& level, const std::string& msg) {
+  return jsonLine(level, "{\"msg\":\"" + msg + "\"}");
+}
+
+const std::string kJsonResponse =
+    "{\"deployments\":[{\"id\":\"Guaranteeed dummy id\",\"name\":\"Guaranteeed dummy deployment "
+    "name\",\"projectName\":\"Guaranteeed dummy project name\",\"status\":\"STOPPED\"}]}";
+const std::string kJsonError =
+    "{\"errorCode\":1,\"errorMessage\":\"test error returned from test command\"}";
+
+struct DemoCase {
+  std::string label;
+  std::vector<std::string> args;
+  std::string out;
+  std::string err;
+};
+
+class OutputDemoTest : public ::testing::TestWithParam<DemoCase> {};
+
+TEST_P(OutputDemoTest, WritesEveryStepOnItsStreamAndExitsWithOne) {
+  std::vector<std::string> args = {"output-demo"};
+  args.insert(args.end(), GetParam().args.begin(), GetParam().args.end());
+  ProcessResult r = RunNimbo(args);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(normalize(r.out), GetParam().out);
+  EXPECT_EQ(normalize(r.err), GetParam().err);
+}
+
+const std::string kHumanInfoOut = white("Is human-friendly mode: true") +
+                                  white("This is info level logging") + white(kResponse) +
+                                  red("test error returned from test command");
+
+INSTANTIATE_TEST_SUITE_P(
+    Modes, OutputDemoTest,
+    ::testing::Values(
+        DemoCase{"HumanInfo",
+                 {},
+                 kHumanInfoOut,
+                 yellow("This is warning level logging") +
+                     red("Some more details about your error above are emerging.") +
+                     yellow("Guaranteed output coming right below:")},
+        // Arguments are accepted and change nothing.
+        DemoCase{"HumanInfoWithExtraArguments",
+                 {"extra", "words"},
+                 kHumanInfoOut,
+                 yellow("This is warning level logging") +
+                     red("Some more details about your error above are emerging.") +
+                     yellow("Guaranteed output coming right below:")},
+        DemoCase{"HumanDebug",
+                 {"--log-level", "debug"},
+                 kHumanInfoOut,
+                 plain("<diagnostic>") + yellow("This is warning level logging") +
+                     plain("This is debug level logging") +
+                     red("Some more details about your error above are emerging.") +
+                     yellow("Guaranteed output coming right below:")},
+        DemoCase{"HumanTrace",
+                 {"--log_level", "trace"},
+                 kHumanInfoOut,
+                 plain("<diagnostic>") + yellow("This is warning level logging") +
+                     plain("This is debug level logging") + plain("This is trace level logging") +
+                     red("Some more details about your error above are emerging.") +
+                     yellow("Guaranteed output coming right below:")},
+        DemoCase{"HumanWarn",
+                 {"--log-level", "warn"},
+                 red("test error returned from test command"),
+                 yellow("This is warning level logging") +
+                     red("Some more details about your error above are emerging.") +
+                     yellow("Guaranteed output coming right below:")},
+        DemoCase{"HumanError",
+                 {"--log-level", "error"},
+                 red("test error returned from test command"),
+                 red("Some more details about your error above are emerging.")},
+        DemoCase{"JsonInfo",
+                 {"--json"},
+                 jsonLine("info", kJsonResponse) + jsonLine("error", kJsonError),
+                 jsonMsg("warning", "This is warning level logging") +
+                     jsonMsg("error", "Some more details about your error above are emerging.") +
+                     jsonMsg("warning", "Guaranteed output coming right below:")},
+        DemoCase{"JsonDebug",
+                 {"--json", "--log-level", "debug"},
+                 jsonLine("info", kJsonResponse) + jsonLine("error", kJsonError),
+                 jsonMsg("debug", "<diagnostic>") +
+                     jsonMsg("debug", "Is human-friendly mode: false") +
+                     jsonMsg("debug", "This is info level logging") +
+                     jsonMsg("warning", "This is warning level logging") +
+                     jsonMsg("debug", "This is debug level logging") +
+                     jsonMsg("error", "Some more details about your error above are emerging.") +
+                     jsonMsg("warning", "Guaranteed output coming right below:")},
+        DemoCase{"JsonTrace",
+                 {"--json", "--log_level", "trace"},
+                 jsonLine("info", kJsonResponse) + jsonLine("error", kJsonError),
+                 jsonMsg("debug", "<diagnostic>") +
+                     jsonMsg("debug", "Is human-friendly mode: false") +
+                     jsonMsg("debug", "This is info level logging") +
+                     jsonMsg("warning", "This is warning level logging") +
+                     jsonMsg("debug", "This is debug level logging") +
+                     jsonMsg("trace", "This is trace level logging") +
+                     jsonMsg("error", "Some more details about your error above are emerging.") +
+                     jsonMsg("warning", "Guaranteed output coming right below:")},
+        DemoCase{"JsonWarn",
+                 {"--json", "--log-level", "warn"},
+                 jsonLine("error", kJsonError),
+                 jsonMsg("warning", "This is warning level logging") +
+                     jsonMsg("error", "Some more details about your error above are emerging.") +
+                     jsonMsg("warning", "Guaranteed output coming right below:")},
+        DemoCase{"JsonError",
+                 {"--json", "--log-level", "error"},
+                 jsonLine("error", kJsonError),
+                 jsonMsg("error", "Some more details about your error above are emerging.")}),
+    [](const auto& testInfo) { return testInfo.param.label; });
+
+TEST(OutputDemoHiddenTest, MissingFromRootHelpYetRuns) {
+  ProcessResult help = RunNimbo({"--help"});
+  EXPECT_EQ(help.status, 0);
+  EXPECT_THAT(help.out, ::testing::Not(::testing::HasSubstr("output-demo")));
+  EXPECT_EQ(RunNimbo({"output-demo"}).status, 1);
+}
+
+}  // namespace
+}  // namespace nimbo::testing
