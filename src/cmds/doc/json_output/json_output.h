@@ -17,7 +17,7 @@ namespace nimbo::cmds::doc::json_output {
 // One node of the description of a command's JSON output: a member of the printed result,
 // named as the example shows it. Leaves carry the kind and text that the documentation prints;
 // inner nodes carry the members of their member. The root of every description is named
-// "top_level".
+// "top_level". Every member has an initializer so that designated initializers may leave any out.
 struct FieldInfo {
   std::string Name{};
   json_output::Kind Kind = json_output::Kind::Invalid;
