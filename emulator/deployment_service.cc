@@ -29,15 +29,12 @@ Status CheckRequest(const google::protobuf::Message& request) {
 
 }  // namespace
 
-void DeploymentServiceImpl::FinishLater(
-    const std::string& operation, const std::string& id,
-    Error (DeploymentStore::*step)(const std::string&, DeploymentStore::Deployment*)) {
-  timers_.RunAfter(operation_delay_, [this, operation, id, step] {
+void DeploymentServiceImpl::FinishLater(const std::string& operation,
+                                        std::function<Error(dep::Deployment*)> step) {
+  timers_.RunAfter(operation_delay_, [this, operation, step = std::move(step)] {
     dep::Deployment deployment;
-    Error error = (deployments_.*step)(id, &deployment);
-    if (error) {
-      const auto& status = error.grpc_status();
-      operations_.Fail(operation, status->code, status->message);
+    if (Status status = ToGrpcStatus(step(&deployment)); !status.ok()) {
+      operations_.Fail(operation, status.error_code(), status.error_message());
     } else {
       operations_.Finish(operation, deployment);
     }
@@ -80,7 +77,9 @@ Status DeploymentServiceImpl::CreateDeployment(ServerContext*,
     return ToGrpcStatus(error);
   }
   *response = operations_.Start(dep::CreateDeploymentMetadata());
-  FinishLater(response->name(), created.id(), &DeploymentStore::FinishStart);
+  FinishLater(response->name(), [this, id = created.id()](dep::Deployment* out) {
+    return deployments_.FinishStart(id, out);
+  });
   return Status::OK;
 }
 
@@ -90,7 +89,9 @@ Status DeploymentServiceImpl::DeleteDeployment(ServerContext*,
   if (Status bad = CheckRequest(*request); !bad.ok()) return bad;
   if (Error error = deployments_.BeginDelete(request->id())) return ToGrpcStatus(error);
   *response = operations_.Start(dep::DeleteDeploymentMetadata());
-  FinishLater(response->name(), request->id(), &DeploymentStore::FinishDelete);
+  FinishLater(response->name(), [this, id = request->id()](dep::Deployment* out) {
+    return deployments_.FinishDelete(id, out);
+  });
   return Status::OK;
 }
 

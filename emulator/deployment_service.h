@@ -2,6 +2,8 @@
 
 #include <chrono>
 #include <cstddef>
+#include <functional>
+#include <string>
 
 #include "emulator/deployment_store.h"
 #include "emulator/operation_store.h"
@@ -70,9 +72,8 @@ class DeploymentServiceImpl final
  private:
   // Finishes the operation after the delay with the deployment that `step` leaves, or with
   // the status of its error.
-  void FinishLater(const std::string& operation, const std::string& id,
-                   Error (DeploymentStore::*step)(const std::string&,
-                                                  DeploymentStore::Deployment*));
+  void FinishLater(const std::string& operation,
+                   std::function<Error(corvane::gridara::deployment::v1alpha1::Deployment*)> step);
 
   DeploymentStore& deployments_;
   OperationStore& operations_;
