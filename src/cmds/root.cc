@@ -38,7 +38,8 @@ Error logDiagnosticDebugInformation(globalopts::GlobalOpts* globalOpts,
   }
   std::string cwdErr;
   std::optional<std::string> cwd = globalOpts->io().getcwd(&cwdErr);
-  if (!cwd) return Error::Format("Fatal error: Failed to get current working directory: {}", cwdErr);
+  if (!cwd)
+    return Error::Format("Fatal error: Failed to get current working directory: {}", cwdErr);
   logger->Debugf("Executing command: '{}' in '{}'. Version: '{}'", fmt::join(processArgs, " "),
                  *cwd, globalopts::Version);
   return Error();

@@ -4,11 +4,11 @@
 
 #include "errors/unknown_error_rewriting.h"
 #include "errors/user_facing_error.h"
+#include "globalopts/version.h"
+#include "globalopts_build_settings.h"
 #include "log/human_logger.h"
 #include "log/level.h"
 #include "log/programmatic_logger.h"
-#include "globalopts/version.h"
-#include "globalopts_build_settings.h"
 
 namespace nimbo::globalopts {
 

@@ -29,8 +29,8 @@ struct FlagStorage {
 
 // The message's name within its package, nesting joined by underscores.
 std::string messageName(const Descriptor& msg) {
-  std::string name = msg.full_name().substr(
-      msg.file()->package().empty() ? 0 : msg.file()->package().size() + 1);
+  std::string name =
+      msg.full_name().substr(msg.file()->package().empty() ? 0 : msg.file()->package().size() + 1);
   std::replace(name.begin(), name.end(), '.', '_');
   return name;
 }
@@ -68,8 +68,8 @@ std::string operationName(const char* prefix, const Descriptor& msg, const Field
   return fmt::format("{}_{}_{}", prefix, messageName(msg), MemberName(f));
 }
 
-void installEnumCheck(nimbo::cli::Command& cmd, const std::string& name, const EnumDescriptor& enumType,
-                      std::string operation, Io& io) {
+void installEnumCheck(nimbo::cli::Command& cmd, const std::string& name,
+                      const EnumDescriptor& enumType, std::string operation, Io& io) {
   std::vector<std::string> names;
   for (int i = 0; i < enumType.value_count(); ++i) names.push_back(enumType.value(i)->name());
   std::string allowed = fmt::format("[{}]", fmt::join(names, " "));
@@ -174,7 +174,8 @@ void setFlagValues(Message& msg, nimbo::cli::Command& cmd, Io& io) {
 
 }  // namespace
 
-std::unique_ptr<Message> CreateCliRequest(const Descriptor& request, nimbo::cli::Command& cmd, Io& io) {
+std::unique_ptr<Message> CreateCliRequest(const Descriptor& request, nimbo::cli::Command& cmd,
+                                          Io& io) {
   std::unique_ptr<Message> msg(MessageFactory::generated_factory()->GetPrototype(&request)->New());
   setFlagValues(*msg, cmd, io);
   return msg;

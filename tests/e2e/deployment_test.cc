@@ -38,10 +38,9 @@ class DeploymentTest : public ::testing::Test {
   void TearDown() override { std::filesystem::remove_all(dir); }
 
   FakePlatform platform;
-  std::filesystem::path dir =
-      std::filesystem::temp_directory_path() /
-      ("nimbo_deployment_test_" + std::to_string(::getpid()) + "_" +
-       ::testing::UnitTest::GetInstance()->current_test_info()->name());
+  std::filesystem::path dir = std::filesystem::temp_directory_path() /
+                              ("nimbo_deployment_test_" + std::to_string(::getpid()) + "_" +
+                               ::testing::UnitTest::GetInstance()->current_test_info()->name());
 };
 
 dpb::ListDeploymentsResponse page(const std::string& id, const std::string& next) {
@@ -83,8 +82,8 @@ TEST_F(DeploymentTest, ListAllWalksPagesInOrderPrintingEachAsItArrives) {
     if (req.page_token() == "t2") *resp = page("3", "");
     return grpc::Status::OK;
   };
-  ProcessResult r =
-      run({"alpha", "deployment", "list", "-p", "my_project", "--all", "--json", "--page-size", "5"});
+  ProcessResult r = run(
+      {"alpha", "deployment", "list", "-p", "my_project", "--all", "--json", "--page-size", "5"});
   EXPECT_EQ(r.status, 0) << r.out << r.err;
   auto requests = platform.listRequests();
   ASSERT_EQ(requests.size(), 3u);
@@ -92,12 +91,14 @@ TEST_F(DeploymentTest, ListAllWalksPagesInOrderPrintingEachAsItArrives) {
   EXPECT_EQ(requests[1].page_token(), "t1");
   EXPECT_EQ(requests[2].page_token(), "t2");
   for (const auto& req : requests) EXPECT_EQ(req.page_size(), 5);
-  EXPECT_THAT(r.out, MatchesRegex(
-                         "\\{\"level\":\"info\",\"content\":\\{\"deployments\":\\[\\{\"id\":\"1\",\"name\":"
-                         "\"dep_1\",\"status\":\"RUNNING\"\\}\\],\"nextPageToken\":\"t1\"\\},\"timestamp\":"
-                         "\"[^\"]+\"\\}\n"
-                         "\\{.*\"id\":\"2\".*\"nextPageToken\":\"t2\".*\\}\n"
-                         "\\{\"level\":\"info\",\"content\":\\{\"deployments\":\\[\\{\"id\":\"3\",[^\n]*\n"));
+  EXPECT_THAT(
+      r.out,
+      MatchesRegex(
+          "\\{\"level\":\"info\",\"content\":\\{\"deployments\":\\[\\{\"id\":\"1\",\"name\":"
+          "\"dep_1\",\"status\":\"RUNNING\"\\}\\],\"nextPageToken\":\"t1\"\\},\"timestamp\":"
+          "\"[^\"]+\"\\}\n"
+          "\\{.*\"id\":\"2\".*\"nextPageToken\":\"t2\".*\\}\n"
+          "\\{\"level\":\"info\",\"content\":\\{\"deployments\":\\[\\{\"id\":\"3\",[^\n]*\n"));
 }
 
 TEST_F(DeploymentTest, ListAllWithSinglePageMakesOneRequest) {
@@ -105,7 +106,8 @@ TEST_F(DeploymentTest, ListAllWithSinglePageMakesOneRequest) {
     *resp = page("1", "");
     return grpc::Status::OK;
   };
-  ProcessResult r = run({"alpha", "deployment", "list", "-p", "my_project", "--all", "--page-token", ""});
+  ProcessResult r =
+      run({"alpha", "deployment", "list", "-p", "my_project", "--all", "--page-token", ""});
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(platform.listRequests().size(), 1u);
 }
@@ -132,13 +134,15 @@ TEST_F(DeploymentTest, ErrorOnLaterPageKeepsEarlierPagesPrinted) {
   ProcessResult r = run({"alpha", "deployment", "list", "-p", "my_project", "--all"});
   EXPECT_EQ(r.status, 4);
   EXPECT_THAT(r.out, HasSubstr("\"id\": \"1\""));
-  EXPECT_THAT(r.out, HasSubstr(red("Encountered connection error: status code Internal: boom (error 4)")));
+  EXPECT_THAT(r.out,
+              HasSubstr(red("Encountered connection error: status code Internal: boom (error 4)")));
 }
 
 struct RefusedCase {
   std::vector<std::string> args;
   std::string message;
 };
+void PrintTo(const RefusedCase& c, std::ostream* os) { *os << ::testing::PrintToString(c.args); }
 
 class ListRefusedTest : public DeploymentTest, public ::testing::WithParamInterface<RefusedCase> {};
 
@@ -158,25 +162,30 @@ const std::string kFilterNames = "[ALL_DEPLOYMENTS NOT_STOPPED_DEPLOYMENTS STOPP
 INSTANTIATE_TEST_SUITE_P(
     Checks, ListRefusedTest,
     ::testing::Values(
-        RefusedCase{{"-p", "my_project", "--view", "bogus"},
-                    kCatchAll + "Invalid enum flag value: 'bogus'. Please use one of: " + kViewNames},
+        RefusedCase{
+            {"-p", "my_project", "--view", "bogus"},
+            kCatchAll + "Invalid enum flag value: 'bogus'. Please use one of: " + kViewNames},
         // The enumeration check comes before the required-flag check.
-        RefusedCase{{"--view", "bogus"},
-                    kCatchAll + "Invalid enum flag value: 'bogus'. Please use one of: " + kViewNames},
+        RefusedCase{
+            {"--view", "bogus"},
+            kCatchAll + "Invalid enum flag value: 'bogus'. Please use one of: " + kViewNames},
         // The last enumeration flag's check runs first.
-        RefusedCase{{"-p", "my_project", "--view", "bogus", "--status-filter", "wrong"},
-                    kCatchAll + "Invalid enum flag value: 'wrong'. Please use one of: " + kFilterNames},
+        RefusedCase{
+            {"-p", "my_project", "--view", "bogus", "--status-filter", "wrong"},
+            kCatchAll + "Invalid enum flag value: 'wrong'. Please use one of: " + kFilterNames},
         // The conflict check comes first of all.
         RefusedCase{{"--all", "--page-token", "T", "--view", "bogus"},
                     "The flags \"all\" and \"page-token\" can not be set together. Please specify "
                     "either \"all\" or \"page-token\"."},
-        RefusedCase{{},
-                    "A required flag is missing. Please make sure you specify:\n  -p, --project-name  "
-                    "        The project to list all deployments for. It must be lower case letters "
-                    "or numbers or underscores and 3-32 characters in length."},
+        RefusedCase{
+            {},
+            "A required flag is missing. Please make sure you specify:\n  -p, --project-name  "
+            "        The project to list all deployments for. It must be lower case letters "
+            "or numbers or underscores and 3-32 characters in length."},
         RefusedCase{{"-p", "x", "--page-size", "abc"},
-                    kCatchAll + "invalid argument \"abc\" for \"--page-size\" flag: strconv.ParseInt: "
-                                "parsing \"abc\": invalid syntax"},
+                    kCatchAll +
+                        "invalid argument \"abc\" for \"--page-size\" flag: strconv.ParseInt: "
+                        "parsing \"abc\": invalid syntax"},
         RefusedCase{{"-p", "x", "--page-size", "-2147483649"},
                     kCatchAll + "invalid argument \"-2147483649\" for \"--page-size\" flag: "
                                 "strconv.ParseInt: parsing \"-2147483649\": value out of range"}));
@@ -187,6 +196,7 @@ struct EnumCase {
   int filter;
   int pageSize;
 };
+void PrintTo(const EnumCase& c, std::ostream* os) { *os << ::testing::PrintToString(c.args); }
 
 class ListEnumTest : public DeploymentTest, public ::testing::WithParamInterface<EnumCase> {};
 
@@ -202,13 +212,13 @@ TEST_P(ListEnumTest, SendsNumbersOfTheNamedValues) {
   EXPECT_EQ(requests[0].page_size(), GetParam().pageSize);
 }
 
-INSTANTIATE_TEST_SUITE_P(Values, ListEnumTest,
-                         ::testing::Values(EnumCase{{"--view", "basic"}, 1, 0, 20},
-                                           EnumCase{{"-v", "Basic"}, 1, 0, 20},
-                                           EnumCase{{"--view", ""}, 0, 0, 20},
-                                           EnumCase{{"-f", "stopped_deployments"}, 2, 2, 20},
-                                           EnumCase{{"--page-size", "0x7fffffff"}, 2, 0, 2147483647},
-                                           EnumCase{{"--page-size", "99"}, 2, 0, 99}));
+INSTANTIATE_TEST_SUITE_P(
+    Values, ListEnumTest,
+    ::testing::Values(EnumCase{{"--view", "basic"}, 1, 0, 20}, EnumCase{{"-v", "Basic"}, 1, 0, 20},
+                      EnumCase{{"--view", ""}, 0, 0, 20},
+                      EnumCase{{"-f", "stopped_deployments"}, 2, 2, 20},
+                      EnumCase{{"--page-size", "0x7fffffff"}, 2, 0, 2147483647},
+                      EnumCase{{"--page-size", "99"}, 2, 0, 99}));
 
 TEST_F(DeploymentTest, CreateSendsLaunchConfigByteForByteAndPrintsFinishedDeployment) {
   dpb::Deployment created;
@@ -270,7 +280,8 @@ TEST_F(DeploymentTest, CreateRefusesUnreadableOrNonUtf8LaunchConfigWithoutSendin
                 "\" is not valid UTF-8 text. Please save it as UTF-8 encoded JSON."},
   };
   for (const Case& c : cases) {
-    ProcessResult r = run({"alpha", "deployment", "create", "-p", "ppp", "-n", "nnn", "-c", c.path});
+    ProcessResult r =
+        run({"alpha", "deployment", "create", "-p", "ppp", "-n", "nnn", "-c", c.path});
     EXPECT_EQ(r.status, 1) << c.path;
     EXPECT_EQ(r.out, red(c.message));
   }
@@ -280,14 +291,15 @@ TEST_F(DeploymentTest, CreateRefusesUnreadableOrNonUtf8LaunchConfigWithoutSendin
 TEST_F(DeploymentTest, CreateWithoutRequiredFlagsListsThemSorted) {
   ProcessResult r = run({"alpha", "deployment", "create"});
   EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.out,
-            red("Required flags are missing. Please make sure you specify the following required "
-                "flags:\n  -c, --launch-config         The path to the deployment launch config.\n"
-                "  -n, --name                  The name of the deployment. Read-only once created. "
-                "You choose the deployment's name. It must be lower case letters or numbers or "
-                "underscores and 3-32 characters in length.\n  -p, --project-name          The name "
-                "of the project this deployment belongs to. Read-only once created. It must be "
-                "lower case letters or numbers or underscores and 3-32 characters in length."));
+  EXPECT_EQ(
+      r.out,
+      red("Required flags are missing. Please make sure you specify the following required "
+          "flags:\n  -c, --launch-config         The path to the deployment launch config.\n"
+          "  -n, --name                  The name of the deployment. Read-only once created. "
+          "You choose the deployment's name. It must be lower case letters or numbers or "
+          "underscores and 3-32 characters in length.\n  -p, --project-name          The name "
+          "of the project this deployment belongs to. Read-only once created. It must be "
+          "lower case letters or numbers or underscores and 3-32 characters in length."));
 }
 
 TEST_F(DeploymentTest, DeleteReportsOperationErrorWithCodeNumberAndDetails) {
@@ -353,8 +365,8 @@ TEST_F(DeploymentTest, GrpcStatusErrorExitsWithFour) {
 
 TEST(UnreachableServiceTest, RefusedConnectionPointsToTheLocalService) {
   // A port nobody listens on: bind then close to learn a free one.
-  ProcessResult r = RunNimbo({"alpha", "deployment", "list", "-p", "my_project", "--endpoint",
-                              "127.0.0.1:1"});
+  ProcessResult r =
+      RunNimbo({"alpha", "deployment", "list", "-p", "my_project", "--endpoint", "127.0.0.1:1"});
   EXPECT_EQ(r.status, 4);
   EXPECT_EQ(r.out, red("Unable to connect to local API service. Please ensure it is running with "
                        "\"gridctl service status\". (error 4)"));

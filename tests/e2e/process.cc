@@ -75,7 +75,8 @@ ProcessResult RunProcess(const std::string& program, const std::vector<std::stri
       ::kill(pid, SIGKILL);
       break;
     }
-    pollfd fds[2] = {{outOpen ? outPipe[0] : -1, POLLIN, 0}, {errOpen ? errPipe[0] : -1, POLLIN, 0}};
+    pollfd fds[2] = {{outOpen ? outPipe[0] : -1, POLLIN, 0},
+                     {errOpen ? errPipe[0] : -1, POLLIN, 0}};
     int ready = ::poll(fds, 2, static_cast<int>(left.count()));
     if (ready < 0 && errno == EINTR) continue;
     if (fds[0].revents != 0) readInto(outPipe[0], &result.out, &outOpen);

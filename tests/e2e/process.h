@@ -11,14 +11,14 @@ namespace nimbo::testing {
 struct ProcessResult {
   std::string out;
   std::string err;
-  int status = -1;        // exit status, or -1 when killed by a signal
-  int signal = 0;         // the signal that ended it, if any
+  int status = -1;  // exit status, or -1 when killed by a signal
+  int signal = 0;   // the signal that ended it, if any
   bool timed_out = false;
 };
 
 struct ProcessOptions {
   std::map<std::string, std::optional<std::string>> env;  // nullopt unsets the variable
-  std::string cwd;                                         // empty: inherit
+  std::string cwd;                                        // empty: inherit
   std::string stdin_data;
   std::chrono::milliseconds timeout{20000};
 };

@@ -36,14 +36,17 @@ TEST_F(ServiceTest, HealthCheckPrintsStatusByNameInBothModes) {
 
   ProcessResult json = run({"alpha", "service", "health-check", "--json"});
   EXPECT_EQ(json.status, 0);
-  EXPECT_THAT(json.out, MatchesRegex("\\{\"level\":\"info\",\"content\":\\{\"status\":\"UNHEALTHY\"\\},"
-                                     "\"timestamp\":\"[^\"]+\"\\}\n"));
+  EXPECT_THAT(json.out,
+              MatchesRegex("\\{\"level\":\"info\",\"content\":\\{\"status\":\"UNHEALTHY\"\\},"
+                           "\"timestamp\":\"[^\"]+\"\\}\n"));
 }
 
 TEST_F(ServiceTest, DefaultValuesPrintAnEmptyObject) {
   EXPECT_EQ(run({"alpha", "service", "health-check"}).out, white("{\n\n}"));
   ProcessResult json = run({"alpha", "service", "project-info", "--json"});
-  EXPECT_THAT(json.out, MatchesRegex("\\{\"level\":\"info\",\"content\":\\{\\},\"timestamp\":\"[^\"]+\"\\}\n"));
+  EXPECT_THAT(
+      json.out,
+      MatchesRegex("\\{\"level\":\"info\",\"content\":\\{\\},\"timestamp\":\"[^\"]+\"\\}\n"));
 }
 
 TEST_F(ServiceTest, ProjectInfoPrintsThePath) {

@@ -17,12 +17,12 @@ using ::testing::MatchesRegex;
 const std::string kEsc = "\x1b";
 
 std::string red(const std::string& s) { return kEsc + "[91m" + s + kEsc + "[0m\n"; }
-std::string white(const std::string& s) { return kEsc + "[37m" + s + kEsc + "[0m\n"; }
 
 struct HelpCase {
   std::string golden;
   std::vector<std::string> args;
 };
+void PrintTo(const HelpCase& c, std::ostream* os) { *os << c.golden; }
 
 class HelpPageTest : public ::testing::TestWithParam<HelpCase> {};
 
@@ -36,17 +36,22 @@ TEST_P(HelpPageTest, PrintsPageOnStdoutWithStatusZero) {
 
 INSTANTIATE_TEST_SUITE_P(
     Pages, HelpPageTest,
-    ::testing::Values(HelpCase{"help/root.txt", {}}, HelpCase{"help/root.txt", {"--help"}},
-                      HelpCase{"help/root.txt", {"help"}},
-                      HelpCase{"help/alpha.txt", {"alpha"}},
-                      HelpCase{"help/alpha.txt", {"alpha", "--help"}},
-                      HelpCase{"help/alpha.txt", {"alpha", "bogus"}},
-                      HelpCase{"help/version.txt", {"version", "--help"}},
-                      HelpCase{"help/version.txt", {"help", "version"}},
-                      // Help needs no logger, so an invalid level does not matter.
-                      HelpCase{"help/root.txt", {"--log-level", "verbose", "--help"}}),
-    [](const auto& info) {
-      std::string name = info.param.golden + "_" + std::to_string(info.index);
+    ::testing::Values(
+        HelpCase{"help/root.txt", {}}, HelpCase{"help/root.txt", {"--help"}},
+        HelpCase{"help/root.txt", {"help"}}, HelpCase{"help/alpha.txt", {"alpha"}},
+        HelpCase{"help/alpha.txt", {"alpha", "--help"}},
+        HelpCase{"help/alpha.txt", {"alpha", "bogus"}},
+        HelpCase{"help/version.txt", {"version", "--help"}},
+        HelpCase{"help/alpha_deployment.txt", {"alpha", "deployment"}},
+        HelpCase{"help/alpha_deployment_create.txt", {"alpha", "deployment", "create", "--help"}},
+        HelpCase{"help/alpha_deployment_list.txt",
+                 {"alpha", "deployment", "list", "-h", "-p", "given"}},
+        HelpCase{"help/alpha_deployment_delete.txt", {"help", "alpha", "deployment", "delete"}},
+        HelpCase{"help/version.txt", {"help", "version"}},
+        // Help needs no logger, so an invalid level does not matter.
+        HelpCase{"help/root.txt", {"--log-level", "verbose", "--help"}}),
+    [](const auto& param) {
+      std::string name = param.param.golden + "_" + std::to_string(param.index);
       for (char& c : name) {
         if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
       }
@@ -57,15 +62,18 @@ TEST(VersionTest, HumanModePrintsWhiteLine) {
   ProcessResult r = RunNimbo({"version"});
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.err, "");
-  EXPECT_THAT(r.out, MatchesRegex("\x1b\\[37mCLI version: [0-9]{8}\\.[0-9]{6}\\.[0-9a-f]{10}\x1b\\[0m\n"));
+  EXPECT_THAT(r.out,
+              MatchesRegex("\x1b\\[37mCLI version: [0-9]{8}\\.[0-9]{6}\\.[0-9a-f]{10}\x1b\\[0m\n"));
 }
 
 TEST(VersionTest, JsonModePrintsOneLineWithOnlyVersion) {
   ProcessResult r = RunNimbo({"version", "--json"});
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.err, "");
-  EXPECT_THAT(r.out, MatchesRegex("\\{\"level\":\"info\",\"content\":\\{\"version\":\"[0-9.a-f]+\"\\},"
-                                  "\"timestamp\":\"[0-9]{4}-[0-9]{2}-[0-9]{2}T[0-9]{2}:[0-9]{2}:[0-9]{2}Z\"\\}\n"));
+  EXPECT_THAT(r.out,
+              MatchesRegex(
+                  "\\{\"level\":\"info\",\"content\":\\{\"version\":\"[0-9.a-f]+\"\\},"
+                  "\"timestamp\":\"[0-9]{4}-[0-9]{2}-[0-9]{2}T[0-9]{2}:[0-9]{2}:[0-9]{2}Z\"\\}\n"));
 }
 
 TEST(VersionTest, ExtraWordsAndCloudAreIgnored) {
@@ -76,7 +84,9 @@ TEST(VersionTest, ExtraWordsAndCloudAreIgnored) {
 }
 
 TEST(VersionTest, DebugLevelLogsDiagnosticLineFirst) {
-  ProcessResult r = RunNimbo({"version", "--log_level", "debug"}, {.cwd = "/tmp"});
+  ProcessOptions options;
+  options.cwd = "/tmp";
+  ProcessResult r = RunNimbo({"version", "--log_level", "debug"}, options);
   EXPECT_EQ(r.status, 0);
   EXPECT_THAT(r.err, MatchesRegex("Executing command: '.*/nimbo version --log_level debug' in "
                                   "'/tmp'\\. Version: '[0-9]{8}\\.[0-9]{6}\\.[0-9a-f]{10}'\n"));
@@ -131,6 +141,7 @@ struct FlagErrorCase {
   std::vector<std::string> args;
   std::string message;
 };
+void PrintTo(const FlagErrorCase& c, std::ostream* os) { *os << c.message; }
 
 class FlagErrorTest : public ::testing::TestWithParam<FlagErrorCase> {};
 
@@ -145,7 +156,8 @@ INSTANTIATE_TEST_SUITE_P(
     Errors, FlagErrorTest,
     ::testing::Values(
         FlagErrorCase{{"version", "-x"}, "unknown shorthand flag: 'x' in -x"},
-        FlagErrorCase{{"version", "--request-timeout"}, "flag needs an argument: --request-timeout"},
+        FlagErrorCase{{"version", "--request-timeout"},
+                      "flag needs an argument: --request-timeout"},
         FlagErrorCase{{"version", "--request-timeout", "soon"},
                       "invalid argument \"soon\" for \"--request-timeout\" flag: time: invalid "
                       "duration \"soon\""},
@@ -164,11 +176,21 @@ TEST(NormalisationTest, UnderscoreAndHyphenSpellingsSetTheSameFlag) {
 }
 
 TEST(BadInputTest, ArbitraryArgvNeverCrashes) {
-  const std::vector<std::vector<std::string>> inputs = {
-      {""},          {"-"},          {"--"},           {"="},         {"--="},
-      {"-="},        {"\xff\xfe"},   {std::string(100 * 1024, 'a')},  {"--json", "--json"},
-      {"version", "--", "--bogus"},  {"--endpoint=", "version"},      {"-h", "-h"},
-      {"alpha", "\xc3\x28"},         {"--log-level"},                  {"help", "nope"}};
+  const std::vector<std::vector<std::string>> inputs = {{""},
+                                                        {"-"},
+                                                        {"--"},
+                                                        {"="},
+                                                        {"--="},
+                                                        {"-="},
+                                                        {"\xff\xfe"},
+                                                        {std::string(100 * 1024, 'a')},
+                                                        {"--json", "--json"},
+                                                        {"version", "--", "--bogus"},
+                                                        {"--endpoint=", "version"},
+                                                        {"-h", "-h"},
+                                                        {"alpha", "\xc3\x28"},
+                                                        {"--log-level"},
+                                                        {"help", "nope"}};
   for (const auto& args : inputs) {
     ProcessResult r = RunNimbo(args);
     EXPECT_FALSE(r.timed_out);

@@ -1,13 +1,13 @@
 #include <fstream>
 #include <sstream>
 
+#include "base/file_read.h"
+#include "base/utf8.h"
 #include "cmds/alpha/deployment/deployment.h"
 #include "cmds/alpha/deployment/long_running.h"
 #include "cmds/method_deps.h"
 #include "errors/user_facing_error.h"
 #include "schema/service_commands.h"
-#include "base/file_read.h"
-#include "base/utf8.h"
 
 namespace nimbo::cmds::alpha::deployment {
 

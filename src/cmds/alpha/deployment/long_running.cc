@@ -23,8 +23,7 @@ createLongRunningOperationResponseHandler(globalopts::GlobalOpts* globalOpts) {
     if (err) return err;
     const auto& operation = static_cast<const google::longrunning::Operation&>(response);
     return rpc::GenericHandleLongRunningResponseAsJSON(
-        operation, globalOpts, rpc::DefaultPollingDuration, extractDeploymentFromResponse,
-        *client);
+        operation, globalOpts, rpc::DefaultPollingDuration, extractDeploymentFromResponse, *client);
   };
 }
 
