@@ -36,17 +36,21 @@ void handleErrorAndExit(globalopts::GlobalOpts* globalOpts, const Error& err,
 }
 
 void Main(Io& io) {
+  std::unique_ptr<globalopts::GlobalOpts> globalOpts =
+      globalopts::GlobalOpts::NewGlobalOptsWithDefaults(io);
+  Main(io, *globalOpts);
+}
+
+void Main(Io& io, globalopts::GlobalOpts& globalOpts) {
   // The libraries' own diagnostics must never reach the user's streams: everything the tool
   // prints goes through its Logger.
   google::protobuf::SetLogHandler(nullptr);
   gpr_set_log_function([](gpr_log_func_args*) {});
-  std::unique_ptr<globalopts::GlobalOpts> globalOpts =
-      globalopts::GlobalOpts::NewGlobalOptsWithDefaults(io);
-  std::unique_ptr<cli::Command> root = NewRootCmd(globalOpts.get());
+  std::unique_ptr<cli::Command> root = NewRootCmd(&globalOpts);
   std::vector<std::string> args;
   if (!io.argv.empty()) args.assign(io.argv.begin() + 1, io.argv.end());
   auto [actualCmd, err] = root->ExecuteC(args);
-  if (err) handleErrorAndExit(globalOpts.get(), err, actualCmd);
+  if (err) handleErrorAndExit(&globalOpts, err, actualCmd);
   io.exit(0);
 }
 

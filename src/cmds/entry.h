@@ -10,6 +10,8 @@ namespace nimbo::cmds {
 // Runs one command line (io.argv) and ends the process through io.exit: status 0 after
 // success or help, otherwise through handleErrorAndExit.
 void Main(Io& io);
+// The same with global options made by the caller (tests point them at local servers).
+void Main(Io& io, globalopts::GlobalOpts& globalOpts);
 
 // The single error exit: classifies the error into one user-facing error, prints it and ends
 // the process with its exit code. Prints two fallback lines when no logger can be built.

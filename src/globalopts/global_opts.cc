@@ -81,7 +81,8 @@ rpc::ClientOptions GlobalOpts::ToGRPCClientOpts(std::shared_ptr<auth::TokenSourc
 }
 
 std::pair<std::shared_ptr<rpc::Connection>, Error> GlobalOpts::ToGRPCClientConn() const {
-  auto [tokens, loadErr] = auth::TokenSourceFromWellKnownLocation(*io_, oauthConfig_);
+  if (!tokens_) tokens_ = auth::TokenSourceFromWellKnownLocation(*io_, oauthConfig_);
+  auto [tokens, loadErr] = *tokens_;
   if (useCloudEndpoint_ && loadErr) return {nullptr, loadErr};
   return rpc::Dial(ToGRPCClientOpts(std::move(tokens)));
 }

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -67,6 +68,9 @@ class GlobalOpts {
   bool useCloudEndpoint_ = false;
   std::string cloudEndpoint_;
   auth::OAuthConfig oauthConfig_ = auth::DefaultOauthConfig();
+  // Loaded on the first connection and shared by every later one, so that one run fetches
+  // its access token once however many connections it opens.
+  mutable std::optional<std::pair<std::shared_ptr<auth::TokenSource>, Error>> tokens_;
 };
 
 // Wraps the command's current help function so that the help page never lists --cloud.

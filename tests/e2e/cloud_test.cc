@@ -1,0 +1,181 @@
+// The cloud mode end to end, in process: the command tree with the global options pointed at a
+// local TLS gRPC server (certificates from a CA made at test time) and a local HTTPS token
+// endpoint.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include "auth/oauth_config.h"
+#include "cmds/entry.h"
+#include "cmds/root.h"
+#include "external_protos/corvane/gridara/deployment/v1alpha1/deployment.pb.h"
+#include "support/fake_grpc_server.h"
+#include "support/fake_token_endpoint.h"
+#include "support/temp_dir.h"
+#include "support/test_certificates.h"
+
+namespace nimbo::testing {
+namespace {
+
+using ::testing::HasSubstr;
+using ::testing::StartsWith;
+namespace dpb = corvane::gridara::deployment::v1alpha1;
+
+const char* kListMethod = "/corvane.gridara.deployment.v1alpha1.DeploymentService/ListDeployments";
+
+struct ExitCalled {
+  int status;
+};
+
+struct Outcome {
+  std::string out;
+  std::string err;
+  int status = -1;
+};
+
+class CloudModeTest : public ::testing::Test {
+ protected:
+  CloudModeTest() : server(FakeGrpcServer::Transport::kTls) {
+    server.HandleUnary<dpb::ListDeploymentsRequest, dpb::ListDeploymentsResponse>(
+        kListMethod,
+        [](const dpb::ListDeploymentsRequest& req, dpb::ListDeploymentsResponse* resp) {
+          resp->add_deployments()->set_id("page" + req.page_token());
+          if (req.page_token().size() < 2) resp->set_next_page_token(req.page_token() + "x");
+          return grpc::Status::OK;
+        });
+  }
+
+  void writeRefreshToken(const std::string& content) {
+    home.Write(".corvane/oauth2/oauth2_refresh_token", content);
+  }
+
+  Outcome run(const std::vector<std::string>& args) {
+    std::ostringstream out, err;
+    Io io = Io::Process();
+    io.out = &out;
+    io.err = &err;
+    io.argv = {"nimbo"};
+    io.argv.insert(io.argv.end(), args.begin(), args.end());
+    std::string homeDir = home.path();
+    auto processEnv = io.getenv;
+    io.getenv = [homeDir, processEnv](const std::string& name) -> std::optional<std::string> {
+      if (name == "HOME") return homeDir;
+      return processEnv(name);  // GRPC_DEFAULT_SSL_ROOTS_FILE_PATH names the test CA
+    };
+    io.exit = [](int status) { throw ExitCalled{status}; };
+
+    auto globalOpts = globalopts::GlobalOpts::NewGlobalOptsWithDefaults(io);
+    globalOpts->SetCloudEndpointForTesting(server.target());
+    auth::OAuthConfig config;
+    config.client_id = "corvane_cli_client_test";
+    config.client_secret = "test-client-secret";
+    config.token_url = tokens.token_url();
+    globalOpts->SetOAuthConfigForTesting(config);
+
+    Outcome outcome;
+    try {
+      cmds::Main(io, *globalOpts);
+    } catch (const ExitCalled& e) {
+      outcome.status = e.status;
+    }
+    outcome.out = out.str();
+    outcome.err = err.str();
+    return outcome;
+  }
+
+  TempDir home;
+  FakeGrpcServer server;
+  FakeTokenEndpoint tokens;
+};
+
+TEST_F(CloudModeTest, EveryCallCarriesTheBearerTokenFetchedOnceFromTheRefreshToken) {
+  writeRefreshToken("refresh-token\n");
+  Outcome r = run({"alpha", "deployment", "list", "-p", "my_project", "--all", "--json", "--cloud",
+                   "--endpoint", "127.0.0.1:1"});
+  EXPECT_EQ(r.status, 0) << r.out << r.err;
+
+  auto calls = server.calls();
+  ASSERT_EQ(calls.size(), 3u);  // three pages; --endpoint is ignored in the cloud mode
+  for (const ReceivedCall& call : calls) {
+    EXPECT_EQ(call.method, kListMethod);
+    auto auth = call.metadata.find("authorization");
+    ASSERT_NE(auth, call.metadata.end());
+    EXPECT_EQ(auth->second, "Bearer access-1");
+    EXPECT_THAT(call.metadata.find("user-agent")->second, StartsWith("nimbo/"));
+  }
+
+  auto requests = tokens.requests();
+  ASSERT_EQ(requests.size(), 1u);
+  EXPECT_EQ(requests[0].method, "POST");
+  EXPECT_EQ(requests[0].target, "/auth/v1/token");
+  EXPECT_EQ(requests[0].headers["content-type"], "application/x-www-form-urlencoded");
+  EXPECT_THAT(requests[0].headers["authorization"], StartsWith("Basic "));
+  // The file's trailing line break is part of the refresh token.
+  EXPECT_EQ(requests[0].body, "grant_type=refresh_token&refresh_token=refresh-token%0A");
+}
+
+TEST_F(CloudModeTest, RefusedBasicAuthenticationFallsBackToFormFields) {
+  writeRefreshToken("rt");
+  tokens.SetHandler([](const FakeTokenEndpoint::Request& req) {
+    if (req.headers.count("authorization") != 0) {
+      return FakeTokenEndpoint::Json(401, R"({"error":"invalid_client"})");
+    }
+    return FakeTokenEndpoint::Token("access-2", 3600);
+  });
+  Outcome r = run({"alpha", "deployment", "list", "-p", "my_project", "--cloud"});
+  EXPECT_EQ(r.status, 0) << r.out << r.err;
+  auto requests = tokens.requests();
+  ASSERT_EQ(requests.size(), 2u);
+  EXPECT_EQ(requests[1].headers.count("authorization"), 0u);
+  EXPECT_THAT(requests[1].body, HasSubstr("client_id=corvane_cli_client_test"));
+  EXPECT_THAT(requests[1].body, HasSubstr("client_secret=test-client-secret"));
+  EXPECT_EQ(server.calls()[0].metadata.find("authorization")->second, "Bearer access-2");
+}
+
+TEST_F(CloudModeTest, RefusedRefreshTokenFailsTheCallWithUnauthenticated) {
+  writeRefreshToken("revoked");
+  tokens.SetHandler([](const FakeTokenEndpoint::Request&) {
+    return FakeTokenEndpoint::Json(400, R"({"error":"invalid_grant"})");
+  });
+  Outcome r = run({"alpha", "deployment", "list", "-p", "my_project", "--cloud"});
+  EXPECT_EQ(r.status, 4);
+  EXPECT_THAT(r.out, StartsWith("\x1b[91mEncountered connection error: status code "
+                                "Unauthenticated: transport: oauth2: "));
+  EXPECT_THAT(r.out, HasSubstr("invalid_grant"));
+  EXPECT_THAT(r.out, ::testing::EndsWith(" (error 4)\x1b[0m\n"));
+  EXPECT_TRUE(server.calls().empty());
+}
+
+TEST_F(CloudModeTest, EmptyRefreshTokenFileFailsWithoutAskingTheEndpoint) {
+  writeRefreshToken("");
+  Outcome r = run({"alpha", "deployment", "list", "-p", "my_project", "--cloud"});
+  EXPECT_EQ(r.status, 4);
+  EXPECT_EQ(r.out,
+            "\x1b[91mEncountered connection error: status code Unauthenticated: transport: oauth2: "
+            "token expired and refresh token is not set (error 4)\x1b[0m\n");
+  EXPECT_TRUE(tokens.requests().empty());
+  EXPECT_TRUE(server.calls().empty());
+}
+
+TEST_F(CloudModeTest, MissingRefreshTokenFileSendsNothing) {
+  Outcome r = run({"alpha", "deployment", "list", "-p", "my_project", "--cloud"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.out,
+            "\x1b[91mEncountered an error during command execution: no local refresh token "
+            "found; please run `gridctl auth login` to retrieve a copy: open " +
+                home.path() +
+                "/.corvane/oauth2/oauth2_refresh_token: no such file or directory\x1b[0m\n");
+  EXPECT_TRUE(tokens.requests().empty());
+  EXPECT_TRUE(server.calls().empty());
+}
+
+TEST_F(CloudModeTest, LocalModeIgnoresAMissingRefreshTokenFile) {
+  // No token file and no --cloud: the local endpoint is used; a closed port proves it was tried.
+  Outcome r = run({"alpha", "deployment", "list", "-p", "my_project", "--endpoint", "127.0.0.1:1"});
+  EXPECT_EQ(r.status, 4);
+  EXPECT_THAT(r.out, HasSubstr("Unable to connect to local API service."));
+}
+
+}  // namespace
+}  // namespace nimbo::testing
