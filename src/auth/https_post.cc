@@ -16,7 +16,7 @@
 #include <functional>
 #include <optional>
 
-#include "auth/whole_file.h"
+#include "base/file_read.h"
 
 namespace nimbo::auth {
 namespace {

@@ -3,7 +3,7 @@
 #include "auth/refresh_token_source.h"
 #include "auth/reuse_token_source.h"
 #include "auth/slash_path.h"
-#include "auth/whole_file.h"
+#include "base/file_read.h"
 
 namespace nimbo::auth {
 

@@ -7,20 +7,15 @@
 #include <cstring>
 
 namespace nimbo {
-namespace {
-
-// The system's text for errno in lower case first letter, as path errors conventionally read.
-std::string errnoText(int err) {
+std::string ErrnoText(int err) {
   std::string text = std::strerror(err);
   if (!text.empty()) text[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(text[0])));
   return text;
 }
 
-}  // namespace
-
 std::pair<std::string, Error> ReadWholeFile(const std::string& path) {
   int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return {"", Error::Format("open {}: {}", path, errnoText(errno))};
+  if (fd < 0) return {"", Error::Format("open {}: {}", path, ErrnoText(errno))};
   std::string content;
   char buf[1 << 16];
   while (true) {
@@ -33,7 +28,7 @@ std::pair<std::string, Error> ReadWholeFile(const std::string& path) {
     if (n < 0) {
       int err = errno;
       ::close(fd);
-      return {"", Error::Format("read {}: {}", path, errnoText(err))};
+      return {"", Error::Format("read {}: {}", path, ErrnoText(err))};
     }
     break;
   }

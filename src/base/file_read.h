@@ -7,6 +7,10 @@
 
 namespace nimbo {
 
+// The system's text for an errno value with a lower-case first letter ("no such file or
+// directory"), as path errors read.
+std::string ErrnoText(int err);
+
 // Reads a whole file byte for byte. Failures read like "open <path>: no such file or
 // directory" or "read <path>: is a directory".
 std::pair<std::string, Error> ReadWholeFile(const std::string& path);

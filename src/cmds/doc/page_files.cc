@@ -8,15 +8,10 @@
 #include <cerrno>
 #include <cstring>
 
+#include "base/file_read.h"
+
 namespace nimbo::cmds::doc {
 namespace {
-
-// The system's text for errno with a lower-case first letter, as path errors read.
-std::string errnoText(int err) {
-  std::string text = std::strerror(err);
-  if (!text.empty()) text[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(text[0])));
-  return text;
-}
 
 bool isDirectory(const std::string& path) {
   struct stat st {};
@@ -29,7 +24,7 @@ Error MkdirAll(const std::string& path) {
   struct stat st {};
   if (::stat(path.c_str(), &st) == 0) {
     if (S_ISDIR(st.st_mode)) return Error();
-    return Error::Format("mkdir {}: {}", path, errnoText(ENOTDIR));
+    return Error::Format("mkdir {}: {}", path, ErrnoText(ENOTDIR));
   }
   // The parent is the path without trailing slashes and its last element.
   std::size_t end = path.size();
@@ -43,25 +38,25 @@ Error MkdirAll(const std::string& path) {
     int err = errno;
     // Someone else may have made it meanwhile.
     if (isDirectory(path)) return Error();
-    return Error::Format("mkdir {}: {}", path, errnoText(err));
+    return Error::Format("mkdir {}: {}", path, ErrnoText(err));
   }
   return Error();
 }
 
 Error WriteFile(const std::string& path, std::string_view content) {
   int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  if (fd < 0) return Error::Format("open {}: {}", path, errnoText(errno));
+  if (fd < 0) return Error::Format("open {}: {}", path, ErrnoText(errno));
   while (!content.empty()) {
     ssize_t n = ::write(fd, content.data(), content.size());
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) {
       int err = errno;
       ::close(fd);
-      return Error::Format("write {}: {}", path, errnoText(err));
+      return Error::Format("write {}: {}", path, ErrnoText(err));
     }
     content.remove_prefix(static_cast<std::size_t>(n));
   }
-  if (::close(fd) != 0) return Error::Format("close {}: {}", path, errnoText(errno));
+  if (::close(fd) != 0) return Error::Format("close {}: {}", path, ErrnoText(errno));
   return Error();
 }
 

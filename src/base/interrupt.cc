@@ -1,0 +1,130 @@
+#include "base/interrupt.h"
+
+#include <poll.h>
+#include <signal.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstdint>
+#include <ctime>
+
+namespace nimbo {
+namespace {
+
+// The signal handler touches only these, so they must be lock-free.
+static_assert(std::atomic<bool>::is_always_lock_free && std::atomic<int>::is_always_lock_free);
+std::atomic<bool> waiting{false};
+std::atomic<int> caught{0};
+std::atomic<int> wakeFdForHandler{-1};
+
+// Readable from the moment a signal is caught during a wait until the next wait begins or the
+// current one ends. Every sleeper and watcher polls it, so nobody consumes the wake-up.
+int wakeFd() {
+  static const int fd = [] {
+    int created = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+    wakeFdForHandler.store(created);
+    return created;
+  }();
+  return fd;
+}
+
+void forgetSignal() {
+  uint64_t count = 0;
+  while (::read(wakeFd(), &count, sizeof count) > 0) {
+  }
+  caught.store(0);
+}
+
+void writeOne(int fd) {
+  const uint64_t one = 1;
+  ssize_t ignored = ::write(fd, &one, sizeof one);
+  (void)ignored;  // a full counter already wakes every reader
+}
+
+extern "C" void onSignal(int signo) {
+  if (!waiting.load()) {
+    // Outside a wait the signal keeps its usual meaning: once this handler returns, the
+    // re-raised signal ends the process with the default action.
+    ::signal(signo, SIG_DFL);
+    ::raise(signo);
+    return;
+  }
+  const int savedErrno = errno;
+  int none = 0;
+  caught.compare_exchange_strong(none, signo);
+  writeOne(wakeFdForHandler.load());
+  errno = savedErrno;
+}
+
+void catchUnlessIgnored(int signo) {
+  struct sigaction previous {};
+  if (::sigaction(signo, nullptr, &previous) != 0 || previous.sa_handler == SIG_IGN) {
+    return;  // started with the signal ignored (nohup, background jobs): keep it so
+  }
+  struct sigaction action {};
+  action.sa_handler = onSignal;
+  sigemptyset(&action.sa_mask);
+  sigaddset(&action.sa_mask, SIGINT);
+  sigaddset(&action.sa_mask, SIGTERM);
+  // The wake-up goes through the event descriptor, so interrupted system calls may restart.
+  action.sa_flags = SA_RESTART;
+  ::sigaction(signo, &action, nullptr);
+}
+
+}  // namespace
+
+void CatchInterrupts() {
+  static const bool installed = [] {
+    wakeFd();  // before any handler can run
+    catchUnlessIgnored(SIGINT);
+    catchUnlessIgnored(SIGTERM);
+    return true;
+  }();
+  (void)installed;
+}
+
+void SleepUnlessInterrupted(std::chrono::nanoseconds duration) {
+  using Clock = std::chrono::steady_clock;
+  const Clock::time_point deadline = Clock::now() + duration;
+  pollfd wake{wakeFd(), POLLIN, 0};
+  while (true) {
+    const auto left = deadline - Clock::now();
+    if (left <= Clock::duration::zero()) return;
+    const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(left);
+    const timespec timeout{static_cast<time_t>(seconds.count()),
+                           static_cast<long>((left - seconds).count())};
+    if (::ppoll(&wake, 1, &timeout, nullptr) > 0) return;
+  }
+}
+
+InterruptibleWait::InterruptibleWait(std::function<void()> onInterrupt)
+    : stopFd_(::eventfd(0, EFD_CLOEXEC)) {
+  forgetSignal();
+  waiting.store(true);
+  if (stopFd_ < 0) return;  // no watcher: a blocking call then runs to its own end
+  watcher_ = std::thread([stopFd = stopFd_, onInterrupt = std::move(onInterrupt)] {
+    pollfd fds[2] = {{wakeFd(), POLLIN, 0}, {stopFd, POLLIN, 0}};
+    int ready;
+    while ((ready = ::poll(fds, 2, -1)) < 0 && errno == EINTR) {
+    }
+    if (ready > 0 && (fds[0].revents & POLLIN) != 0 && (fds[1].revents & POLLIN) == 0) {
+      onInterrupt();
+    }
+  });
+}
+
+InterruptibleWait::~InterruptibleWait() {
+  waiting.store(false);
+  if (watcher_.joinable()) {
+    writeOne(stopFd_);
+    watcher_.join();
+  }
+  if (stopFd_ >= 0) ::close(stopFd_);
+  forgetSignal();
+}
+
+int InterruptibleWait::Signal() const { return caught.load(); }
+
+}  // namespace nimbo

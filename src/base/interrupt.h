@@ -1,0 +1,38 @@
+#pragma once
+
+#include <chrono>
+#include <functional>
+#include <thread>
+
+namespace nimbo {
+
+// Lets the user abandon a long wait with Ctrl-C (SIGINT) or SIGTERM without killing the process
+// in the middle of its output. The handlers catch a signal only while an InterruptibleWait
+// exists; at any other moment the signal has its default effect and ends the process.
+
+// Installs the SIGINT and SIGTERM handlers for the rest of the process. Later calls do nothing.
+void CatchInterrupts();
+
+// Pauses for the duration, or less when a signal arrives during an InterruptibleWait.
+void SleepUnlessInterrupted(std::chrono::nanoseconds duration);
+
+// The span of a wait that a signal may end. The owner checks Signal() after each step of its
+// wait; `onInterrupt` runs once, on a watcher thread, as soon as a signal arrives, so that a
+// blocking call can be cancelled. One wait at a time per process; a signal that arrived during
+// a wait is forgotten when it ends.
+class InterruptibleWait {
+ public:
+  explicit InterruptibleWait(std::function<void()> onInterrupt);
+  ~InterruptibleWait();
+  InterruptibleWait(const InterruptibleWait&) = delete;
+  InterruptibleWait& operator=(const InterruptibleWait&) = delete;
+
+  // The first signal that arrived during the wait (SIGINT or SIGTERM), or 0.
+  int Signal() const;
+
+ private:
+  int stopFd_;
+  std::thread watcher_;
+};
+
+}  // namespace nimbo
