@@ -8,56 +8,12 @@
 #include <optional>
 #include <string_view>
 
+#include "text/go_quote.h"
+
 namespace nimbo::auth {
 namespace {
 
 using nlohmann::json;
-
-// A server-chosen text in double quotes with backslash escapes for quotes, backslashes and
-// control characters. The text comes from parsed JSON, so it is valid UTF-8 and other
-// characters stay as they are.
-std::string Quote(std::string_view s) {
-  std::string out = "\"";
-  for (char ch : s) {
-    const auto c = static_cast<unsigned char>(ch);
-    switch (c) {
-      case '"':
-        out += "\\\"";
-        break;
-      case '\\':
-        out += "\\\\";
-        break;
-      case '\a':
-        out += "\\a";
-        break;
-      case '\b':
-        out += "\\b";
-        break;
-      case '\f':
-        out += "\\f";
-        break;
-      case '\n':
-        out += "\\n";
-        break;
-      case '\r':
-        out += "\\r";
-        break;
-      case '\t':
-        out += "\\t";
-        break;
-      case '\v':
-        out += "\\v";
-        break;
-      default:
-        if (c >= 0x20 && c != 0x7F) {
-          out += static_cast<char>(c);
-        } else {
-          out += fmt::format("\\x{:02x}", c);
-        }
-    }
-  }
-  return out + "\"";
-}
 
 // The text field `key`, or nullopt (with *why set) when present with another type.
 std::optional<std::string> TextField(const json& body, const char* key, std::string* why) {
@@ -88,7 +44,7 @@ std::optional<long long> ExpiresIn(const json& body, std::string* why) {
       used = 0;
     }
     if (text.empty() || used != text.size()) {
-      *why = fmt::format("expires_in {} is not a whole number", Quote(text));
+      *why = fmt::format("expires_in {} is not a whole number", text::Quote(text));
       return std::nullopt;
     }
   } else {
@@ -124,9 +80,9 @@ std::pair<Token, Error> TokenFromResponse(const HttpsResponse& response,
     return {{}, unparsable()};
   }
   if (!code->empty()) {
-    std::string text = "oauth2: " + Quote(*code);
-    if (!description->empty()) text += " " + Quote(*description);
-    if (!uri->empty()) text += " " + Quote(*uri);
+    std::string text = "oauth2: " + text::Quote(*code);
+    if (!description->empty()) text += " " + text::Quote(*description);
+    if (!uri->empty()) text += " " + text::Quote(*uri);
     return {{}, Error::New(std::move(text))};
   }
   if (failed) return {{}, status_error};
