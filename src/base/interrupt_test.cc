@@ -21,7 +21,9 @@ class InterruptTest : public ::testing::TestWithParam<int> {
 };
 
 INSTANTIATE_TEST_SUITE_P(Signals, InterruptTest, ::testing::Values(SIGINT, SIGTERM),
-                         [](const auto& info) { return info.param == SIGINT ? "SIGINT" : "SIGTERM"; });
+                         [](const auto& p) {
+                           return p.param == SIGINT ? "SIGINT" : "SIGTERM";
+                         });
 
 TEST_P(InterruptTest, SignalDuringAWaitIsRecordedWakesTheSleeperAndRunsTheCallbackOnce) {
   CatchInterrupts();
@@ -61,7 +63,9 @@ TEST_P(InterruptTest, SignalOutsideAWaitEndsTheProcessAsUsual) {
   EXPECT_EXIT(
       {
         CatchInterrupts();
-        { InterruptibleWait ended([] {}); }
+        {
+          InterruptibleWait ended([] {});
+        }
         ::raise(GetParam());
         std::exit(0);
       },
