@@ -5,11 +5,15 @@ find_package(Threads REQUIRED)
 find_program(PROTOC protoc REQUIRED)
 find_program(GRPC_CPP_PLUGIN grpc_cpp_plugin REQUIRED)
 
-pkg_check_modules(NIMBO_DEPS REQUIRED grpc++ protobuf re2 fmt openssl)
+pkg_check_modules(NIMBO_DEPS REQUIRED grpc++ protobuf re2 openssl)
+pkg_check_modules(NIMBO_FMT REQUIRED fmt)
 
 add_library(nimbo_deps INTERFACE)
 target_include_directories(nimbo_deps SYSTEM INTERFACE ${NIMBO_DEPS_INCLUDE_DIRS})
 target_compile_options(nimbo_deps INTERFACE ${NIMBO_DEPS_CFLAGS_OTHER})
+# Debian ships {fmt} as a shared library only; header-only use links into a static program.
+target_include_directories(nimbo_deps SYSTEM INTERFACE ${NIMBO_FMT_INCLUDE_DIRS})
+target_compile_definitions(nimbo_deps INTERFACE FMT_HEADER_ONLY)
 if(NIMBO_STATIC)
   target_link_libraries(nimbo_deps INTERFACE ${NIMBO_DEPS_STATIC_LDFLAGS} Threads::Threads)
 else()

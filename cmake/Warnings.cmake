@@ -15,8 +15,7 @@ endif()
 # Link flags for the shipped executables.
 function(nimbo_executable_link target)
   if(NIMBO_STATIC)
-    # glibc warns that NSS-based lookups would need its shared modules; gRPC resolves hosts itself.
-    target_link_options(${target} PRIVATE -static -Wl,--no-warnings)
+    target_link_options(${target} PRIVATE -static)
   endif()
 endfunction()
 
