@@ -2,6 +2,8 @@
 
 #include <fmt/format.h>
 
+#include "log/terminal_text.h"
+
 namespace nimbo::log {
 namespace {
 
@@ -24,8 +26,13 @@ int ColourOf(Level level) {
 
 Error FormatHuman(const Entry& entry, std::string* line) {
   const int colour = ColourOf(entry.level);
-  *line = colour == 0 ? entry.message + "\n"
-                      : fmt::format("\x1b[{}m{}\x1b[0m\n", colour, entry.message);
+  const std::string message = EscapeControlCharacters(entry.message);
+  *line = colour == 0 ? message + "\n" : fmt::format("\x1b[{}m{}\x1b[0m\n", colour, message);
+  return Error();
+}
+
+Error FormatHumanWithoutColour(const Entry& entry, std::string* line) {
+  *line = EscapeControlCharacters(entry.message) + "\n";
   return Error();
 }
 

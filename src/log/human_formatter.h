@@ -9,7 +9,12 @@ namespace nimbo::log {
 
 // The human-friendly line: the whole message wrapped once in its level's colour (bright red for
 // fatal and error, yellow for warn, white for info, none otherwise), then a newline. The colour
-// does not depend on whether the stream is a terminal. Never fails.
+// does not depend on whether the stream is a terminal. Control characters in the message are
+// shown escaped (EscapeControlCharacters), so only the colour's own sequences reach the
+// terminal. Never fails.
 Error FormatHuman(const Entry& entry, std::string* line);
+
+// The same line without colour, for users who set NO_COLOR.
+Error FormatHumanWithoutColour(const Entry& entry, std::string* line);
 
 }  // namespace nimbo::log

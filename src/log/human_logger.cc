@@ -3,6 +3,8 @@
 #include <google/protobuf/message.h>
 
 #include <chrono>
+#include <optional>
+#include <string>
 #include <utility>
 
 #include "errors/user_facing_error.h"
@@ -17,8 +19,9 @@ constexpr char kNilValue[] = "nil value passed to logger";
 
 class HumanFriendlyLogger final : public TwoStreamLogger {
  public:
-  HumanFriendlyLogger(Level level, std::ostream& out, std::ostream& err, Clock now)
-      : TwoStreamLogger(level, out, err, FormatHuman, std::move(now)) {}
+  HumanFriendlyLogger(Level level, std::ostream& out, std::ostream& err, Formatter formatter,
+                      Clock now)
+      : TwoStreamLogger(level, out, err, formatter, std::move(now)) {}
 
   void GuaranteedOutput(const CustomGuaranteedMessage* message) override {
     if (message == nullptr) return HandleLoggingError(Error::New(kNilValue));
@@ -56,15 +59,25 @@ class HumanFriendlyLogger final : public TwoStreamLogger {
   }
 };
 
+// The user asks for no colour by setting NO_COLOR to any non-empty value (no-color.org). An Io
+// without an environment, as some tests build, has none.
+bool NoColourRequested(const Io& io) {
+  if (!io.getenv) return false;
+  const std::optional<std::string> value = io.getenv("NO_COLOR");
+  return value.has_value() && !value->empty();
+}
+
 }  // namespace
 
 std::unique_ptr<Logger> NewHumanFriendlyLogger(Level level, Io& io) {
-  return std::make_unique<HumanFriendlyLogger>(level, *io.out, *io.err, io.now);
+  const Formatter formatter = NoColourRequested(io) ? FormatHumanWithoutColour : FormatHuman;
+  return std::make_unique<HumanFriendlyLogger>(level, *io.out, *io.err, formatter, io.now);
 }
 
 std::unique_ptr<Logger> NewHumanFriendlyLoggerWithWriters(Level level, std::ostream& out,
                                                           std::ostream& err) {
-  return std::make_unique<HumanFriendlyLogger>(level, out, err, std::chrono::system_clock::now);
+  return std::make_unique<HumanFriendlyLogger>(level, out, err, FormatHuman,
+                                               std::chrono::system_clock::now);
 }
 
 }  // namespace nimbo::log

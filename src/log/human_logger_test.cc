@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <iostream>
+#include <optional>
 #include <sstream>
 #include <vector>
 
@@ -113,6 +114,17 @@ TEST(HumanFriendlyLogger, WritesEachOperationToItsStreamInItsColour) {
        "\x1b[91mA required flag is missing. Please make sure you specify:\n  -i, --id    "
        "ID.\x1b[0m\n",
        ""},
+      {"server text with control characters, escaped inside the colour", Level::kInfo,
+       [](Logger& l) {
+         const errors::UserFacingError hostile("NotFound: bad\x1b[2Jthing\r", 4);
+         l.UserFacingError(&hostile);
+       },
+       "\x1b[91mNotFound: bad\\x1b[2Jthing\\x0d (error 4)\x1b[0m\n", ""},
+      {"control characters in a warning", Level::kInfo,
+       [](Logger& l) { l.Warnf("Retrying: {}", "\x07\xc2\x9b"); }, "",
+       "\x1b[33mRetrying: \\x07\\u009b\x1b[0m\n"},
+      {"control characters in an uncoloured debug line", Level::kDebug,
+       [](Logger& l) { l.Debugf("a\x1b]0;title\x07"); }, "", "a\\x1b]0;title\\x07\n"},
   };
   for (const auto& c : cases) {
     const Written got = Capture(c.level, c.operation);
@@ -163,6 +175,40 @@ TEST(HumanFriendlyLogger, ReplacesTheHandler) {
 TEST(HumanFriendlyLoggerDeathTest, StopsOnAnAbsentValueWithoutAHandler) {
   auto logger = NewHumanFriendlyLoggerWithWriters(Level::kInfo, std::cout, std::cerr);
   EXPECT_DEATH(logger->GuaranteedOutput(nullptr), "Internal error: nil value passed to logger");
+}
+
+TEST(HumanFriendlyLogger, LeavesOutColourWhenNoColorIsSetAndNotEmpty) {
+  const struct {
+    const char* name;
+    std::optional<std::string> no_color;
+    std::string out;
+    std::string err;
+  } cases[] = {
+      {"unset", std::nullopt, "\x1b[37mresult\x1b[0m\n\x1b[91mfailed: \\x1b[2J (error 4)\x1b[0m\n",
+       "\x1b[33mwarning\x1b[0m\ndebug\n"},
+      {"empty", "", "\x1b[37mresult\x1b[0m\n\x1b[91mfailed: \\x1b[2J (error 4)\x1b[0m\n",
+       "\x1b[33mwarning\x1b[0m\ndebug\n"},
+      {"set", "1", "result\nfailed: \\x1b[2J (error 4)\n", "warning\ndebug\n"},
+  };
+  for (const auto& c : cases) {
+    std::ostringstream out, err;
+    Io io;
+    io.out = &out;
+    io.err = &err;
+    io.now = [] { return std::chrono::system_clock::time_point(); };
+    io.getenv = [&](const std::string& name) -> std::optional<std::string> {
+      if (name == "NO_COLOR") return c.no_color;
+      return std::nullopt;
+    };
+    auto logger = NewHumanFriendlyLogger(Level::kDebug, io);
+    logger->Infof("result");
+    logger->Warnf("warning");
+    logger->Debugf("debug");
+    const errors::UserFacingError failed("failed: \x1b[2J", 4);
+    logger->UserFacingError(&failed);
+    EXPECT_EQ(out.str(), c.out) << c.name;
+    EXPECT_EQ(err.str(), c.err) << c.name;
+  }
 }
 
 TEST(HumanFriendlyLogger, WritesToTheStreamsOfIo) {
