@@ -6,9 +6,11 @@
 #include <utility>
 #include <vector>
 
+#include "cli/completion.h"
 #include "cli/sectioned_help.h"
 #include "cmds/alpha/alpha.h"
 #include "cmds/cmd_structure.h"
+#include "cmds/completion/completion.h"
 #include "cmds/doc/doc.h"
 #include "cmds/output_demo/output_demo.h"
 #include "cmds/version/version.h"
@@ -50,6 +52,7 @@ std::unique_ptr<cli::Command> NewRootCmd(globalopts::GlobalOpts* globalOpts) {
   std::unique_ptr<cli::Command> versionCmd = version::NewVersionCommand(globalOpts);
   std::unique_ptr<cli::Command> outputDemoCmd = output_demo::NewCmd(globalOpts);
   std::unique_ptr<cli::Command> docCmd = doc::NewDocCmd(globalOpts);
+  std::unique_ptr<cli::Command> completionCmd = completion::NewCompletionCmd();
 
   auto root = std::make_unique<cli::Command>();
   root->use = "nimbo";
@@ -63,10 +66,14 @@ std::unique_ptr<cli::Command> NewRootCmd(globalopts::GlobalOpts* globalOpts) {
   tree.Children.push_back(CmdStructure{std::move(versionCmd), {}});
   tree.Children.push_back(CmdStructure{std::move(outputDemoCmd), {}});
   tree.Children.push_back(CmdStructure{std::move(docCmd), {}});
+  tree.Children.push_back(CmdStructure{std::move(completionCmd), {}});
   std::unique_ptr<cli::Command> built = std::move(tree).Build();
 
   built->SetOut(globalOpts->io().out);
   globalOpts->AddFlags(*built);
+  // The flag was just defined, so annotating it cannot fail.
+  (void)built->PersistentFlags().SetAnnotation("log_level", cli::kCompletionValuesAnnotation,
+                                               {"error", "warn", "info", "debug", "trace"});
   built->SetSilenceErrors(true);
   built->SetSilenceUsage(true);
   built->SetGlobalNormalizationFunc(underscoresToHyphens);

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "cli/cli.pb.h"
+#include "cli/completion.h"
 #include "schema/names.h"
 #include "text/int_parse.h"
 
@@ -112,8 +113,13 @@ void addCliFlags(const Descriptor& msg, nimbo::cli::Command& cmd, FlagStorage& s
       int32_t def = text::ParseInt32(annotation.default_value(), &parseErr).value_or(0);
       flags.Int32Var(&storage.ints.emplace_back(), name, shorthand, def, usage);
     } else if (field->type() == FieldDescriptor::TYPE_ENUM) {
-      flags.StringVar(&storage.strings.emplace_back(), name, shorthand, annotation.default_value(),
-                      usage);
+      nimbo::cli::Flag* flag = flags.StringVar(&storage.strings.emplace_back(), name, shorthand,
+                                               annotation.default_value(), usage);
+      std::vector<std::string>& values =
+          flag->annotations[std::string(nimbo::cli::kCompletionValuesAnnotation)];
+      for (int i = 0; i < field->enum_type()->value_count(); ++i) {
+        values.push_back(field->enum_type()->value(i)->name());
+      }
       installEnumCheck(cmd, name, *field->enum_type(), operationName("addCliFlag", msg, *field),
                        io);
     } else {
