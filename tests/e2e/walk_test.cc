@@ -13,6 +13,12 @@ namespace {
 
 using ::testing::HasSubstr;
 
+// The example launch configuration; tests run from the source tree.
+std::string exampleConfig() {
+  const char* dir = std::getenv("NIMBO_SOURCE_DIR");
+  return std::string(dir != nullptr ? dir : ".") + "/examples/launch_config.json";
+}
+
 // The "content" objects of the JSON lines on standard output.
 std::vector<nlohmann::json> contents(const std::string& out) {
   std::vector<nlohmann::json> result;
@@ -29,8 +35,7 @@ TEST(WalkTest, CreateListDeleteAgainstTheEmulator) {
     args.insert(args.end(), {"--json", "--endpoint", emulator.endpoint()});
     return RunNimbo(args);
   };
-  const std::string config =
-      std::string(std::getenv("NIMBO_SOURCE_DIR")) + "/examples/launch_config.json";
+  const std::string config = exampleConfig();
 
   ProcessResult health = nimbo({"alpha", "service", "health-check"});
   ASSERT_EQ(health.status, 0) << health.out << health.err;
@@ -72,8 +77,7 @@ TEST(WalkTest, CreateListDeleteAgainstTheEmulator) {
 
 TEST(WalkTest, ListAllWalksEveryPageOfTheEmulator) {
   EmulatorProcess emulator({"--operation-delay=1ms"});
-  const std::string config =
-      std::string(std::getenv("NIMBO_SOURCE_DIR")) + "/examples/launch_config.json";
+  const std::string config = exampleConfig();
   for (int i = 0; i < 7; ++i) {
     ProcessResult r =
         RunNimbo({"alpha", "deployment", "create", "-p", "many", "-n", "dep_" + std::to_string(i),
