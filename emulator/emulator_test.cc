@@ -43,7 +43,7 @@ class EmulatorTest : public ::testing::Test {
     io_.now = [this] { return std::chrono::system_clock::time_point(seconds(clock_seconds_)); };
     Options options;
     options.port = 0;
-    options.operation_delay = std::chrono::milliseconds(20);
+    options.operation_delay = operationDelay();
     options.project_file = "/projects/demo/gridara.json";
     ASSERT_TRUE(Emulator::Start(options, io_, &emulator_).ok());
     auto channel = grpc::CreateChannel(emulator_->endpoint(), grpc::InsecureChannelCredentials());
@@ -51,6 +51,8 @@ class EmulatorTest : public ::testing::Test {
     operations_ = google::longrunning::Operations::NewStub(channel);
     daemon_ = daemon::DaemonService::NewStub(channel);
   }
+
+  virtual std::chrono::milliseconds operationDelay() const { return std::chrono::milliseconds(20); }
 
   // Polls the operation until it is done.
   Operation WaitDone(const std::string& name) {
@@ -117,7 +119,16 @@ class EmulatorTest : public ::testing::Test {
   std::unique_ptr<daemon::DaemonService::Stub> daemon_;
 };
 
-TEST_F(EmulatorTest, CreateAnswersAnOperationThatFinishesRunning) {
+// Operations that run long enough for the test to look at them while they run, also on a
+// loaded machine.
+class EmulatorSlowOperationTest : public EmulatorTest {
+ protected:
+  std::chrono::milliseconds operationDelay() const override {
+    return std::chrono::milliseconds(1000);
+  }
+};
+
+TEST_F(EmulatorSlowOperationTest, CreateAnswersAnOperationThatFinishesRunning) {
   Operation op;
   ASSERT_TRUE(Create("my_project", "my_deployment", &op, R"(
       tag: "demo" launch_config { config_json: "{\"template\": \"small\"}" }
