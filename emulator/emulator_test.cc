@@ -181,7 +181,7 @@ TEST_F(EmulatorTest, DeleteGoesThroughStoppingToStoppedAndAnswersTheDeployment) 
   EXPECT_EQ(again.error_message(), "deployment \"1\" is already stopped");
 }
 
-TEST_F(EmulatorTest, DeleteBeforeTheStartFinishesFailsTheCreateOperation) {
+TEST_F(EmulatorSlowOperationTest, DeleteBeforeTheStartFinishesFailsTheCreateOperation) {
   Operation create;
   ASSERT_TRUE(Create("proj", "short_lived", &create).ok());
   dep::DeleteDeploymentRequest request;
