@@ -154,7 +154,7 @@ TEST_F(EmulatorSlowOperationTest, CreateAnswersAnOperationThatFinishesRunning) {
   EXPECT_EQ(Get("my_project", "1").ShortDebugString(), deployment.ShortDebugString());
 }
 
-TEST_F(EmulatorTest, DeleteGoesThroughStoppingToStoppedAndAnswersTheDeployment) {
+TEST_F(EmulatorSlowOperationTest, DeleteGoesThroughStoppingToStoppedAndAnswersTheDeployment) {
   dep::Deployment running = CreateRunning("proj", "dep_one");
   dep::DeleteDeploymentRequest request;
   request.set_id(running.id());
