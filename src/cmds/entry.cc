@@ -6,6 +6,7 @@
 
 #include <optional>
 
+#include "base/interrupt.h"
 #include "cmds/root.h"
 #include "errors/rewrite_grpc_error.h"
 #include "errors/unknown_error_rewriting.h"
@@ -36,6 +37,9 @@ void handleErrorAndExit(globalopts::GlobalOpts* globalOpts, const Error& err,
 }
 
 void Main(Io& io) {
+  // Ctrl-C or SIGTERM while an operation is awaited ends only the wait, with a warning.
+  CatchInterrupts();
+  io.sleep = SleepUnlessInterrupted;
   std::unique_ptr<globalopts::GlobalOpts> globalOpts =
       globalopts::GlobalOpts::NewGlobalOptsWithDefaults(io);
   Main(io, *globalOpts);

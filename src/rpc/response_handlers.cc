@@ -2,10 +2,12 @@
 
 #include <fmt/format.h>
 
+#include <mutex>
 #include <string>
 #include <vector>
 
 #include "base/grpc_code.h"
+#include "base/interrupt.h"
 
 namespace nimbo::rpc {
 namespace {
@@ -35,6 +37,24 @@ std::string formatDetails(const google::rpc::Status& status) {
   return fmt::format("[{}]", fmt::join(parts, " "));
 }
 
+// The poll in flight, for the interrupt watcher to cancel.
+class InFlightPoll {
+ public:
+  void Start(grpc::ClientContext* ctx) {
+    std::lock_guard lock(mu_);
+    ctx_ = ctx;
+  }
+  void Finish() { Start(nullptr); }
+  void Cancel() {
+    std::lock_guard lock(mu_);
+    if (ctx_ != nullptr) ctx_->TryCancel();
+  }
+
+ private:
+  std::mutex mu_;
+  grpc::ClientContext* ctx_ = nullptr;
+};
+
 }  // namespace
 
 bool isUserError(int code) { return code == kNotFound; }
@@ -61,13 +81,32 @@ Error GenericHandleLongRunningResponseAsJSON(const google::longrunning::Operatio
   auto [logger, loggerErr] = globalOpts->ToLogger();
   if (loggerErr) return loggerErr;
 
+  // Ctrl-C or SIGTERM ends the wait at once, cancelling a poll in flight (the process's pauses
+  // end early too, see CatchInterrupts), and ends the process with the shell's status for that
+  // signal (130, 143). The operation itself goes on.
+  InFlightPoll inFlight;
+  InterruptibleWait wait([&inFlight] { inFlight.Cancel(); });
+  auto interrupted = [&] {
+    const int signo = wait.Signal();
+    if (signo == 0) return false;
+    logger->Warnf("Stopped waiting for operation {}; it goes on in the service.", initialOp.name());
+    globalOpts->io().exit(128 + signo);
+    return true;
+  };
+
   google::longrunning::Operation current = initialOp;
   while (true) {
     std::unique_ptr<grpc::ClientContext> ctx = globalOpts->ToContext();
     google::longrunning::GetOperationRequest request;
     request.set_name(current.name());
     google::longrunning::Operation answer;
-    if (Error err = client.GetOperation(ctx.get(), request, &answer)) {
+    // Registered before the check, so that a signal arriving in between cancels the call.
+    inFlight.Start(ctx.get());
+    Error err;
+    if (wait.Signal() == 0) err = client.GetOperation(ctx.get(), request, &answer);
+    inFlight.Finish();
+    if (interrupted()) return Error();
+    if (err) {
       const auto& status = err.grpc_status();
       if (status && isUserError(status->code)) {
         return Error::Format("Long running operation failed with error {}: {}",

@@ -39,7 +39,9 @@ std::pair<std::unique_ptr<OperationsClient>, Error> CreateOperationClient(
 using CastFn = std::function<std::pair<std::unique_ptr<google::protobuf::Message>, Error>(
     const google::protobuf::Any* response)>;
 
-// Polls the operation until it is done, then prints its result or reports its failure.
+// Polls the operation until it is done, then prints its result or reports its failure. A SIGINT
+// or SIGTERM caught during the wait (CatchInterrupts) ends it at once: a warning that the
+// operation goes on, then io.exit with 130 or 143.
 Error GenericHandleLongRunningResponseAsJSON(const google::longrunning::Operation& initialOp,
                                              globalopts::GlobalOpts* globalOpts,
                                              std::chrono::nanoseconds pollInterval,

@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <stdexcept>
@@ -66,6 +67,7 @@ ProcessResult RunProcess(const std::string& program, const std::vector<std::stri
 
   ProcessResult result;
   bool outOpen = true, errOpen = true;
+  bool signalPending = options.signal != 0;
   auto deadline = std::chrono::steady_clock::now() + options.timeout;
   while (outOpen || errOpen) {
     auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
@@ -75,9 +77,14 @@ ProcessResult RunProcess(const std::string& program, const std::vector<std::stri
       ::kill(pid, SIGKILL);
       break;
     }
+    if (signalPending && options.signal_when()) {
+      ::kill(pid, options.signal);
+      signalPending = false;
+    }
     pollfd fds[2] = {{outOpen ? outPipe[0] : -1, POLLIN, 0},
                      {errOpen ? errPipe[0] : -1, POLLIN, 0}};
-    int ready = ::poll(fds, 2, static_cast<int>(left.count()));
+    const auto wait = signalPending ? std::min(left, std::chrono::milliseconds(5)) : left;
+    int ready = ::poll(fds, 2, static_cast<int>(wait.count()));
     if (ready < 0 && errno == EINTR) continue;
     if (fds[0].revents != 0) readInto(outPipe[0], &result.out, &outOpen);
     if (fds[1].revents != 0) readInto(errPipe[0], &result.err, &errOpen);

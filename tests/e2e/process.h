@@ -1,6 +1,7 @@
 #pragma once
 
 #include <chrono>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -21,6 +22,10 @@ struct ProcessOptions {
   std::string cwd;                                        // empty: inherit
   std::string stdin_data;
   std::chrono::milliseconds timeout{20000};
+  // Sends `signal` to the program once, as soon as `signal_when` holds (asked every few
+  // milliseconds while the program runs).
+  int signal = 0;
+  std::function<bool()> signal_when;
 };
 
 // Runs a program with the arguments, collecting both streams; kills it after the timeout.

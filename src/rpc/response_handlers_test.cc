@@ -1,0 +1,250 @@
+#include "rpc/response_handlers.h"
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <future>
+#include <optional>
+#include <sstream>
+#include <variant>
+
+#include "base/interrupt.h"
+#include "external_protos/corvane/gridara/deployment/v1alpha1/deployment.pb.h"
+#include "support/fake_grpc_server.h"
+
+namespace nimbo::rpc {
+namespace {
+
+using namespace std::chrono_literals;
+using google::longrunning::Operation;
+namespace dpb = corvane::gridara::deployment::v1alpha1;
+
+const std::string kEsc = "\x1b";
+std::string white(const std::string& s) { return kEsc + "[37m" + s + kEsc + "[0m\n"; }
+std::string yellow(const std::string& s) { return kEsc + "[33m" + s + kEsc + "[0m\n"; }
+std::string red(const std::string& s) { return kEsc + "[91m" + s + kEsc + "[0m\n"; }
+
+struct ExitCalled {
+  int status;
+};
+
+// Answers each poll with the next scripted operation or failure, recording the names asked for.
+class ScriptedOperations : public OperationsClient {
+ public:
+  std::vector<std::variant<Operation, Error>> answers;
+  std::vector<std::string> names;
+
+  Error GetOperation(grpc::ClientContext*, const google::longrunning::GetOperationRequest& request,
+                     Operation* response) override {
+    const auto& answer = answers.at(names.size());
+    names.push_back(request.name());
+    if (const Error* err = std::get_if<Error>(&answer)) return *err;
+    *response = std::get<Operation>(answer);
+    return Error();
+  }
+};
+
+// The operations client of the tool over a connection to a local server.
+class ConnectedOperations : public OperationsClient {
+ public:
+  explicit ConnectedOperations(const std::string& target) {
+    ClientOptions options;
+    options.target = target;
+    conn_ = Dial(options).first;
+  }
+  Error GetOperation(grpc::ClientContext* ctx,
+                     const google::longrunning::GetOperationRequest& request,
+                     Operation* response) override {
+    return conn_->Call("/google.longrunning.Operations/GetOperation", ctx, request, response);
+  }
+
+ private:
+  std::shared_ptr<Connection> conn_;
+};
+
+Operation pending(const std::string& name) {
+  Operation op;
+  op.set_name(name);
+  return op;
+}
+
+Operation doneWithDeployment(const std::string& name, const std::string& id) {
+  dpb::Deployment deployment;
+  deployment.set_id(id);
+  Operation op = pending(name);
+  op.set_done(true);
+  op.mutable_response()->PackFrom(deployment);
+  return op;
+}
+
+std::pair<std::unique_ptr<google::protobuf::Message>, Error> castDeployment(
+    const google::protobuf::Any* response) {
+  auto deployment = std::make_unique<dpb::Deployment>();
+  if (response != nullptr) response->UnpackTo(deployment.get());
+  return {std::move(deployment), Error()};
+}
+
+class LongRunningTest : public ::testing::Test {
+ protected:
+  LongRunningTest() {
+    io.out = &out;
+    io.err = &err;
+    io.argv = {"nimbo"};
+    io.sleep = [this](std::chrono::nanoseconds d) {
+      sleeps.push_back(d);
+      if (onSleep) onSleep();
+    };
+    io.exit = [](int status) { throw ExitCalled{status}; };
+    globalOpts = globalopts::GlobalOpts::NewGlobalOptsWithDefaults(io);
+  }
+
+  // Follows the operation; the process's exit status when the handler ended it.
+  std::optional<int> follow(OperationsClient& client, Error* result,
+                            const CastFn& castFn = castDeployment) {
+    try {
+      *result = GenericHandleLongRunningResponseAsJSON(pending("operations/7"), globalOpts.get(),
+                                                       3ms, castFn, client);
+    } catch (const ExitCalled& e) {
+      return e.status;
+    }
+    return std::nullopt;
+  }
+
+  std::ostringstream out, err;
+  Io io = Io::Process();
+  std::unique_ptr<globalopts::GlobalOpts> globalOpts;
+  std::vector<std::chrono::nanoseconds> sleeps;
+  std::function<void()> onSleep;
+};
+
+TEST_F(LongRunningTest, PollsAtOnceAndPrintsThePolledResultNotTheStartingAnswer) {
+  ScriptedOperations ops;
+  ops.answers = {doneWithDeployment("operations/7", "polled")};
+  Error result;
+  try {
+    result = GenericHandleLongRunningResponseAsJSON(doneWithDeployment("operations/7", "started"),
+                                                    globalOpts.get(), 3ms, castDeployment, ops);
+  } catch (const ExitCalled& e) {
+    FAIL() << "exit " << e.status;
+  }
+  EXPECT_FALSE(result) << result.text();
+  EXPECT_EQ(ops.names, std::vector<std::string>{"operations/7"});
+  EXPECT_TRUE(sleeps.empty());
+  EXPECT_EQ(out.str(), white("{\n  \"id\": \"polled\"\n}"));
+  EXPECT_EQ(err.str(), "");
+}
+
+TEST_F(LongRunningTest, FailedPollWarnsPausesAndAsksForTheStartingNameAgain) {
+  ScriptedOperations ops;
+  ops.answers = {pending("operations/renamed"),
+                 ErrorFromStatus(grpc::Status(grpc::StatusCode::UNAVAILABLE, "down")),
+                 doneWithDeployment("operations/7", "1")};
+  Error result;
+  EXPECT_EQ(follow(ops, &result), std::nullopt);
+  EXPECT_FALSE(result) << result.text();
+  EXPECT_EQ(ops.names,
+            (std::vector<std::string>{"operations/7", "operations/renamed", "operations/7"}));
+  EXPECT_EQ(sleeps, (std::vector<std::chrono::nanoseconds>{3ms, 3ms}));
+  EXPECT_EQ(err.str(), yellow("Failed to get long running operation status: rpc error: code = "
+                              "Unavailable desc = down"));
+  EXPECT_EQ(out.str(), white("{\n  \"id\": \"1\"\n}"));
+}
+
+TEST_F(LongRunningTest, FailuresEndTheCommandWithTheirTexts) {
+  Operation failed = pending("operations/7");
+  failed.set_done(true);
+  failed.mutable_error()->set_code(9);
+  failed.mutable_error()->set_message("not ready");
+  Operation failedWithDetails = failed;
+  dpb::Deployment detail;
+  detail.set_id("d");
+  failedWithDetails.mutable_error()->add_details()->PackFrom(detail);
+  failedWithDetails.mutable_error()->add_details()->PackFrom(detail);
+  const std::string detailText =
+      "[type.googleapis.com/corvane.gridara.deployment.v1alpha1.Deployment] { id: \"d\" }";
+  const CastFn refuse = [](const google::protobuf::Any*) {
+    return std::pair<std::unique_ptr<google::protobuf::Message>, Error>{nullptr,
+                                                                        Error::New("bad bytes")};
+  };
+
+  struct Case {
+    std::string name;
+    std::variant<Operation, Error> answer;
+    CastFn castFn;
+    std::string error;
+    std::string stderrText;
+  };
+  const std::string statusText = "Long running operation failed with error 9: not ready ";
+  const Case cases[] = {
+      {"NotFound", ErrorFromStatus(grpc::Status(grpc::StatusCode::NOT_FOUND, "gone")),
+       castDeployment, "Long running operation failed with error NotFound: gone", ""},
+      {"OperationError", failed, castDeployment, statusText + "([])", red(statusText + "([])")},
+      {"OperationErrorWithDetails", failedWithDetails, castDeployment,
+       statusText + "([" + detailText + " " + detailText + "])",
+       red(statusText + "([" + detailText + " " + detailText + "])")},
+      {"CastFailure", doneWithDeployment("operations/7", "1"), refuse,
+       "Failed to unmarshall long running operation response: bad bytes", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    out.str("");
+    err.str("");
+    ScriptedOperations ops;
+    ops.answers = {c.answer};
+    Error result;
+    EXPECT_EQ(follow(ops, &result, c.castFn), std::nullopt);
+    EXPECT_EQ(result.text(), c.error);
+    EXPECT_FALSE(result.grpc_status().has_value());
+    EXPECT_EQ(err.str(), c.stderrText);
+    EXPECT_EQ(out.str(), "");
+  }
+}
+
+class InterruptedWaitTest : public LongRunningTest, public ::testing::WithParamInterface<int> {
+ protected:
+  InterruptedWaitTest() { CatchInterrupts(); }
+  int expectedStatus() const { return GetParam() == SIGINT ? 130 : 143; }
+  const std::string stopped =
+      yellow("Stopped waiting for operation operations/7; it goes on in the service.");
+};
+
+INSTANTIATE_TEST_SUITE_P(Signals, InterruptedWaitTest, ::testing::Values(SIGINT, SIGTERM),
+                         [](const auto& p) {
+                           return p.param == SIGINT ? "SIGINT" : "SIGTERM";
+                         });
+
+TEST_P(InterruptedWaitTest, SignalDuringAPauseStopsWaitingWithTheShellStatus) {
+  ScriptedOperations ops;
+  ops.answers = {pending("operations/7"), pending("operations/7")};
+  onSleep = [signo = GetParam()] { ::raise(signo); };
+  Error result;
+  EXPECT_EQ(follow(ops, &result), expectedStatus());
+  EXPECT_EQ(ops.names.size(), 1u);
+  EXPECT_EQ(err.str(), stopped);
+  EXPECT_EQ(out.str(), "");
+}
+
+TEST_P(InterruptedWaitTest, SignalCancelsThePollInFlight) {
+  std::promise<void> release;
+  std::shared_future<void> released = release.get_future().share();
+  testing::FakeGrpcServer server;
+  server.Handle("/google.longrunning.Operations/GetOperation",
+                [released, signo = GetParam()](const testing::ReceivedCall&, std::string*) {
+                  ::kill(::getpid(), signo);
+                  released.wait_for(10s);  // longer than the test may take
+                  return grpc::Status::OK;
+                });
+  ConnectedOperations ops(server.target());
+
+  Error result;
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_EQ(follow(ops, &result), expectedStatus());
+  EXPECT_LT(std::chrono::steady_clock::now() - start, 3s);
+  EXPECT_EQ(err.str(), stopped);
+  EXPECT_EQ(out.str(), "");
+  release.set_value();
+}
+
+}  // namespace
+}  // namespace nimbo::rpc
