@@ -96,6 +96,7 @@ class LongRunningTest : public ::testing::Test {
       if (onSleep) onSleep();
     };
     io.exit = [](int status) { throw ExitCalled{status}; };
+    io.getenv = [](const std::string&) { return std::nullopt; };  // NO_COLOR included
     globalOpts = globalopts::GlobalOpts::NewGlobalOptsWithDefaults(io);
   }
 
@@ -210,9 +211,7 @@ class InterruptedWaitTest : public LongRunningTest, public ::testing::WithParamI
 };
 
 INSTANTIATE_TEST_SUITE_P(Signals, InterruptedWaitTest, ::testing::Values(SIGINT, SIGTERM),
-                         [](const auto& p) {
-                           return p.param == SIGINT ? "SIGINT" : "SIGTERM";
-                         });
+                         [](const auto& p) { return p.param == SIGINT ? "SIGINT" : "SIGTERM"; });
 
 TEST_P(InterruptedWaitTest, SignalDuringAPauseStopsWaitingWithTheShellStatus) {
   ScriptedOperations ops;

@@ -5,12 +5,12 @@
 #include <fstream>
 #include <sstream>
 
+#include "e2e/process.h"
+
 namespace nimbo::testing {
 
 std::string CompareGolden(const std::string& name, const std::string& actual) {
-  const char* src = std::getenv("NIMBO_SOURCE_DIR");
-  std::filesystem::path path =
-      std::filesystem::path(src != nullptr ? src : ".") / "tests" / "golden" / name;
+  std::filesystem::path path = std::filesystem::path(SourceDir()) / "tests" / "golden" / name;
   const char* update = std::getenv("UPDATE_GOLDEN");
   if (update != nullptr && std::string(update) == "1") {
     std::filesystem::create_directories(path.parent_path());

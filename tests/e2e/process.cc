@@ -102,13 +102,17 @@ ProcessResult RunProcess(const std::string& program, const std::vector<std::stri
   return result;
 }
 
+std::string SourceDir() { return NIMBO_SOURCE_TREE; }
+
 std::string NimboBinary() {
   const char* dir = std::getenv("NIMBO_BUILD_DIR");
   return std::string(dir != nullptr ? dir : "build") + "/src/nimbo";
 }
 
 ProcessResult RunNimbo(const std::vector<std::string>& args, const ProcessOptions& options) {
-  return RunProcess(NimboBinary(), args, options);
+  ProcessOptions withColour = options;
+  withColour.env.try_emplace("NO_COLOR", std::nullopt);
+  return RunProcess(NimboBinary(), args, withColour);
 }
 
 }  // namespace nimbo::testing

@@ -32,10 +32,14 @@ struct ProcessOptions {
 ProcessResult RunProcess(const std::string& program, const std::vector<std::string>& args,
                          const ProcessOptions& options = {});
 
+// The source tree these tests were built from (golden files, examples, docs).
+std::string SourceDir();
+
 // The built nimbo binary (from NIMBO_BUILD_DIR).
 std::string NimboBinary();
 
-// Runs nimbo with the arguments.
+// Runs nimbo with the arguments, with NO_COLOR unset unless `options.env` sets it, so that
+// colour checks do not depend on the environment the tests run in.
 ProcessResult RunNimbo(const std::vector<std::string>& args, const ProcessOptions& options = {});
 
 }  // namespace nimbo::testing

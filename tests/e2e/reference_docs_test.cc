@@ -2,7 +2,6 @@
 // the commands.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -33,8 +32,7 @@ TEST(ReferenceDocsTest, CommittedPagesAreWhatNimboDocWrites) {
   ProcessResult r = RunNimbo({"doc", "--output-dir", generated.path()});
   ASSERT_EQ(r.status, 0) << r.out << r.err;
 
-  const char* sourceDir = std::getenv("NIMBO_SOURCE_DIR");
-  const fs::path committed = fs::path(sourceDir != nullptr ? sourceDir : ".") / "docs/reference";
+  const fs::path committed = fs::path(SourceDir()) / "docs/reference";
   ASSERT_TRUE(fs::is_directory(committed)) << committed;
   const auto want = readPages(generated.path());
   const auto have = readPages(committed);

@@ -14,10 +14,7 @@ namespace {
 using ::testing::HasSubstr;
 
 // The example launch configuration; tests run from the source tree.
-std::string exampleConfig() {
-  const char* dir = std::getenv("NIMBO_SOURCE_DIR");
-  return std::string(dir != nullptr ? dir : ".") + "/examples/launch_config.json";
-}
+std::string exampleConfig() { return SourceDir() + "/examples/launch_config.json"; }
 
 // The "content" objects of the JSON lines on standard output.
 std::vector<nlohmann::json> contents(const std::string& out) {
