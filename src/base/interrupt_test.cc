@@ -21,9 +21,7 @@ class InterruptTest : public ::testing::TestWithParam<int> {
 };
 
 INSTANTIATE_TEST_SUITE_P(Signals, InterruptTest, ::testing::Values(SIGINT, SIGTERM),
-                         [](const auto& p) {
-                           return p.param == SIGINT ? "SIGINT" : "SIGTERM";
-                         });
+                         [](const auto& p) { return p.param == SIGINT ? "SIGINT" : "SIGTERM"; });
 
 TEST_P(InterruptTest, SignalDuringAWaitIsRecordedWakesTheSleeperAndRunsTheCallbackOnce) {
   CatchInterrupts();
