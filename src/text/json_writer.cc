@@ -6,38 +6,12 @@
 #include <cstdlib>
 #include <system_error>
 
+#include "text/utf8.h"
+
 namespace nimbo::text {
 namespace {
 
 constexpr char kHex[] = "0123456789abcdef";
-
-// Length of the valid UTF-8 sequence at the start of `s`, or 0 when it is not one (overlong
-// forms, surrogates and code points above U+10FFFF are invalid).
-size_t ValidUtf8Length(std::string_view s) {
-  const auto byte = [&](size_t i) { return static_cast<unsigned char>(s[i]); };
-  const unsigned char b0 = byte(0);
-  size_t length = 0;
-  unsigned char lo = 0x80;
-  unsigned char hi = 0xBF;
-  if (b0 >= 0xC2 && b0 <= 0xDF) {
-    length = 2;
-  } else if (b0 >= 0xE0 && b0 <= 0xEF) {
-    length = 3;
-    if (b0 == 0xE0) lo = 0xA0;
-    if (b0 == 0xED) hi = 0x9F;
-  } else if (b0 >= 0xF0 && b0 <= 0xF4) {
-    length = 4;
-    if (b0 == 0xF0) lo = 0x90;
-    if (b0 == 0xF4) hi = 0x8F;
-  } else {
-    return 0;
-  }
-  if (s.size() < length || byte(1) < lo || byte(1) > hi) return 0;
-  for (size_t i = 2; i < length; ++i) {
-    if (byte(i) < 0x80 || byte(i) > 0xBF) return 0;
-  }
-  return length;
-}
 
 void AppendEscaped(std::string_view text, std::string& out) {
   out += '"';
@@ -74,7 +48,7 @@ void AppendEscaped(std::string_view text, std::string& out) {
       ++i;
       continue;
     }
-    const size_t length = ValidUtf8Length(text.substr(i));
+    const size_t length = ValidRuneLength(text.substr(i));
     if (length == 0) {
       out += "\\ufffd";
       ++i;

@@ -69,6 +69,22 @@ void AppendRune(std::string* out, char32_t r) {
   }
 }
 
+std::size_t ValidRuneLength(std::string_view s) {
+  std::size_t width = 0;
+  const char32_t r = DecodeRune(s, &width);
+  // U+FFFD itself is well-formed: three bytes, where a bad byte decodes with width 1.
+  return r == kRuneError && width <= 1 ? 0 : width;
+}
+
+bool IsValidUtf8(std::string_view s) {
+  while (!s.empty()) {
+    const std::size_t width = ValidRuneLength(s);
+    if (width == 0) return false;
+    s.remove_prefix(width);
+  }
+  return true;
+}
+
 std::size_t RuneCount(std::string_view s) {
   std::size_t count = 0;
   while (!s.empty()) {

@@ -16,6 +16,13 @@ char32_t DecodeRune(std::string_view s, std::size_t* width);
 // Appends the UTF-8 form of `r`; invalid code points are written as U+FFFD.
 void AppendRune(std::string* out, char32_t r);
 
+// The length of the well-formed character at the start of `s`, or 0 when `s` is empty or does
+// not start with one.
+std::size_t ValidRuneLength(std::string_view s);
+
+// Whether all of `s` is well-formed UTF-8.
+bool IsValidUtf8(std::string_view s);
+
 // The number of characters in `s`, each bad byte counting as one.
 std::size_t RuneCount(std::string_view s);
 

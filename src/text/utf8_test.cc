@@ -39,5 +39,26 @@ TEST(Utf8Test, EncodesEveryLength) {
   EXPECT_EQ(out, "a\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80\xEF\xBF\xBD");
 }
 
+TEST(Utf8Test, IsValidUtf8AcceptsWellFormedAndRefusesMalformed) {
+  struct Case {
+    std::string bytes;
+    bool valid;
+  };
+  const Case cases[] = {
+      {"", true},
+      {"plain {\"a\": 1}\r\n", true},
+      {"\xef\xbb\xbf{}", true},  // byte order mark
+      {"\xc3\xa9\xe2\x82\xac\xf0\x9f\x98\x80", true},
+      {"\xff", false},
+      {"\xc3", false},              // truncated
+      {"\xc0\xaf", false},          // overlong
+      {"\xed\xa0\x80", false},      // surrogate
+      {"\xf4\x90\x80\x80", false},  // past U+10FFFF
+      {"abc\x80", false},
+      {"\xef\xbf\xbd", true},  // U+FFFD itself
+  };
+  for (const Case& c : cases) EXPECT_EQ(IsValidUtf8(c.bytes), c.valid) << c.bytes;
+}
+
 }  // namespace
 }  // namespace nimbo::text

@@ -2,12 +2,12 @@
 #include <sstream>
 
 #include "base/file_read.h"
-#include "base/utf8.h"
 #include "cmds/alpha/deployment/deployment.h"
 #include "cmds/alpha/deployment/long_running.h"
 #include "cmds/method_deps.h"
 #include "errors/user_facing_error.h"
 #include "schema/service_commands.h"
+#include "text/utf8.h"
 
 namespace nimbo::cmds::alpha::deployment {
 
@@ -17,7 +17,7 @@ Error overrideLaunchConfigFlagValue(cli::Command& cmd) {
   auto [content, readErr] = ReadWholeFile(path);
   if (readErr) return readErr;
   // A proto3 string must be UTF-8: refuse the file instead of sending corrupt data.
-  if (!IsValidUtf8(content)) {
+  if (!text::IsValidUtf8(content)) {
     return errors::NewUserFacingError(
         "The launch configuration file \"{}\" is not valid UTF-8 text. Please save it as "
         "UTF-8 encoded JSON.",
