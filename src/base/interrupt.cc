@@ -73,9 +73,8 @@ void catchUnlessIgnored(int signo) {
   ::sigaction(signo, &action, nullptr);
 }
 
-}  // namespace
-
-void CatchInterrupts() {
+// Installs the handlers once per process, so commands that never wait pay nothing for them.
+void catchInterrupts() {
   static const bool installed = [] {
     wakeFd();  // before any handler can run
     catchUnlessIgnored(SIGINT);
@@ -84,6 +83,8 @@ void CatchInterrupts() {
   }();
   (void)installed;
 }
+
+}  // namespace
 
 void SleepUnlessInterrupted(std::chrono::nanoseconds duration) {
   using Clock = std::chrono::steady_clock;
@@ -101,6 +102,7 @@ void SleepUnlessInterrupted(std::chrono::nanoseconds duration) {
 
 InterruptibleWait::InterruptibleWait(std::function<void()> onInterrupt)
     : stopFd_(::eventfd(0, EFD_CLOEXEC)) {
+  catchInterrupts();
   forgetSignal();
   waiting.store(true);
   if (stopFd_ < 0) return;  // no watcher: a blocking call then runs to its own end

@@ -7,11 +7,9 @@
 namespace nimbo {
 
 // Lets the user abandon a long wait with Ctrl-C (SIGINT) or SIGTERM without killing the process
-// in the middle of its output. The handlers catch a signal only while an InterruptibleWait
-// exists; at any other moment the signal has its default effect and ends the process.
-
-// Installs the SIGINT and SIGTERM handlers for the rest of the process. Later calls do nothing.
-void CatchInterrupts();
+// in the middle of its output. The first InterruptibleWait installs the handlers (unless the
+// process started with the signal ignored); they catch a signal only while a wait exists, and
+// at any other moment the signal has its default effect and ends the process.
 
 // Pauses for the duration, or less when a signal arrives during an InterruptibleWait.
 void SleepUnlessInterrupted(std::chrono::nanoseconds duration);

@@ -24,7 +24,6 @@ INSTANTIATE_TEST_SUITE_P(Signals, InterruptTest, ::testing::Values(SIGINT, SIGTE
                          [](const auto& p) { return p.param == SIGINT ? "SIGINT" : "SIGTERM"; });
 
 TEST_P(InterruptTest, SignalDuringAWaitIsRecordedWakesTheSleeperAndRunsTheCallbackOnce) {
-  CatchInterrupts();
   std::atomic<int> calls{0};
   std::promise<void> called;
   InterruptibleWait wait([&] {
@@ -44,7 +43,6 @@ TEST_P(InterruptTest, SignalDuringAWaitIsRecordedWakesTheSleeperAndRunsTheCallba
 }
 
 TEST_P(InterruptTest, EndedWaitForgetsItsSignal) {
-  CatchInterrupts();
   {
     InterruptibleWait wait([] {});
     ::raise(GetParam());
@@ -60,7 +58,6 @@ TEST_P(InterruptTest, EndedWaitForgetsItsSignal) {
 TEST_P(InterruptTest, SignalOutsideAWaitEndsTheProcessAsUsual) {
   EXPECT_EXIT(
       {
-        CatchInterrupts();
         {
           InterruptibleWait ended([] {});
         }
@@ -74,7 +71,6 @@ TEST_P(InterruptTest, SignalIgnoredAtStartStaysIgnored) {
   EXPECT_EXIT(
       {
         ::signal(GetParam(), SIG_IGN);
-        CatchInterrupts();
         InterruptibleWait wait([] {});
         ::raise(GetParam());
         std::exit(wait.Signal());

@@ -37,8 +37,8 @@ void handleErrorAndExit(globalopts::GlobalOpts* globalOpts, const Error& err,
 }
 
 void Main(Io& io) {
-  // Ctrl-C or SIGTERM while an operation is awaited ends only the wait, with a warning.
-  CatchInterrupts();
+  // Ctrl-C or SIGTERM while an operation is awaited ends only the wait (and its pauses), with a
+  // warning; see GenericHandleLongRunningResponseAsJSON.
   io.sleep = SleepUnlessInterrupted;
   std::unique_ptr<globalopts::GlobalOpts> globalOpts =
       globalopts::GlobalOpts::NewGlobalOptsWithDefaults(io);

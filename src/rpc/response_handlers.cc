@@ -82,8 +82,8 @@ Error GenericHandleLongRunningResponseAsJSON(const google::longrunning::Operatio
   if (loggerErr) return loggerErr;
 
   // Ctrl-C or SIGTERM ends the wait at once, cancelling a poll in flight (the process's pauses
-  // end early too, see CatchInterrupts), and ends the process with the shell's status for that
-  // signal (130, 143). The operation itself goes on.
+  // end early too, see SleepUnlessInterrupted), and ends the process with the shell's status for
+  // that signal (130, 143). The operation itself goes on.
   InFlightPoll inFlight;
   InterruptibleWait wait([&inFlight] { inFlight.Cancel(); });
   auto interrupted = [&] {

@@ -40,7 +40,7 @@ using CastFn = std::function<std::pair<std::unique_ptr<google::protobuf::Message
     const google::protobuf::Any* response)>;
 
 // Polls the operation until it is done, then prints its result or reports its failure. A SIGINT
-// or SIGTERM caught during the wait (CatchInterrupts) ends it at once: a warning that the
+// or SIGTERM caught during the wait (InterruptibleWait) ends it at once: a warning that the
 // operation goes on, then io.exit with 130 or 143.
 Error GenericHandleLongRunningResponseAsJSON(const google::longrunning::Operation& initialOp,
                                              globalopts::GlobalOpts* globalOpts,

@@ -204,7 +204,6 @@ TEST_F(LongRunningTest, FailuresEndTheCommandWithTheirTexts) {
 
 class InterruptedWaitTest : public LongRunningTest, public ::testing::WithParamInterface<int> {
  protected:
-  InterruptedWaitTest() { CatchInterrupts(); }
   int expectedStatus() const { return GetParam() == SIGINT ? 130 : 143; }
   const std::string stopped =
       yellow("Stopped waiting for operation operations/7; it goes on in the service.");
