@@ -8,6 +8,8 @@
 #include <iostream>
 #include <thread>
 
+#include "base/interrupt.h"
+
 namespace nimbo {
 
 Io& Io::Process() {
@@ -33,7 +35,8 @@ Io& Io::Process() {
       return buf;
     };
     p.now = [] { return std::chrono::system_clock::now(); };
-    p.sleep = [](std::chrono::nanoseconds d) { std::this_thread::sleep_for(d); };
+    // Ctrl-C or SIGTERM during an operation's wait cuts its pauses short (InterruptibleWait).
+    p.sleep = SleepUnlessInterrupted;
     p.exit = [](int status) {
       std::cout.flush();
       std::cerr.flush();

@@ -6,7 +6,6 @@
 
 #include <optional>
 
-#include "base/interrupt.h"
 #include "cmds/root.h"
 #include "errors/rewrite_grpc_error.h"
 #include "errors/unknown_error_rewriting.h"
@@ -37,9 +36,6 @@ void handleErrorAndExit(globalopts::GlobalOpts* globalOpts, const Error& err,
 }
 
 void Main(Io& io) {
-  // Ctrl-C or SIGTERM while an operation is awaited ends only the wait (and its pauses), with a
-  // warning; see GenericHandleLongRunningResponseAsJSON.
-  io.sleep = SleepUnlessInterrupted;
   std::unique_ptr<globalopts::GlobalOpts> globalOpts =
       globalopts::GlobalOpts::NewGlobalOptsWithDefaults(io);
   Main(io, *globalOpts);

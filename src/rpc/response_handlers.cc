@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -55,6 +56,50 @@ class InFlightPoll {
   grpc::ClientContext* ctx_ = nullptr;
 };
 
+// Polls until the operation is done and returns its last state, or nothing when the wait was
+// interrupted and the process's exit returned (as a test's may). Ctrl-C or SIGTERM during the
+// wait ends it at once, cancelling a poll in flight (the pauses end early too, see
+// SleepUnlessInterrupted), and ends the process with the shell's status for that signal (130,
+// 143); the operation itself goes on. Once this returns, a signal has its usual effect again.
+std::pair<std::optional<google::longrunning::Operation>, Error> pollUntilDone(
+    const google::longrunning::Operation& initialOp, globalopts::GlobalOpts* globalOpts,
+    log::Logger& logger, std::chrono::nanoseconds pollInterval, OperationsClient& client) {
+  InFlightPoll inFlight;
+  InterruptibleWait wait([&inFlight] { inFlight.Cancel(); });
+  google::longrunning::Operation current = initialOp;
+  while (true) {
+    std::unique_ptr<grpc::ClientContext> ctx = globalOpts->ToContext();
+    google::longrunning::GetOperationRequest request;
+    request.set_name(current.name());
+    google::longrunning::Operation answer;
+    // Registered before the check, so that a signal arriving in between cancels the call.
+    inFlight.Start(ctx.get());
+    Error err;
+    if (wait.Signal() == 0) err = client.GetOperation(ctx.get(), request, &answer);
+    inFlight.Finish();
+    if (const int signo = wait.Signal(); signo != 0) {
+      logger.Warnf("Stopped waiting for operation {}; it goes on in the service.",
+                   initialOp.name());
+      globalOpts->io().exit(128 + signo);
+      return {std::nullopt, Error()};
+    }
+    if (err) {
+      const auto& status = err.grpc_status();
+      if (status && isUserError(status->code)) {
+        return {std::nullopt, Error::Format("Long running operation failed with error {}: {}",
+                                            GrpcCodeName(status->code), status->message)};
+      }
+      logger.Warnf("Failed to get long running operation status: {}", err);
+      current = initialOp;
+      globalOpts->io().sleep(pollInterval);
+      continue;
+    }
+    current = std::move(answer);
+    if (current.done()) return {std::move(current), Error()};
+    globalOpts->io().sleep(pollInterval);
+  }
+}
+
 }  // namespace
 
 bool isUserError(int code) { return code == kNotFound; }
@@ -81,46 +126,9 @@ Error GenericHandleLongRunningResponseAsJSON(const google::longrunning::Operatio
   auto [logger, loggerErr] = globalOpts->ToLogger();
   if (loggerErr) return loggerErr;
 
-  // Ctrl-C or SIGTERM ends the wait at once, cancelling a poll in flight (the process's pauses
-  // end early too, see SleepUnlessInterrupted), and ends the process with the shell's status for
-  // that signal (130, 143). The operation itself goes on.
-  InFlightPoll inFlight;
-  InterruptibleWait wait([&inFlight] { inFlight.Cancel(); });
-  auto interrupted = [&] {
-    const int signo = wait.Signal();
-    if (signo == 0) return false;
-    logger->Warnf("Stopped waiting for operation {}; it goes on in the service.", initialOp.name());
-    globalOpts->io().exit(128 + signo);
-    return true;
-  };
-
-  google::longrunning::Operation current = initialOp;
-  while (true) {
-    std::unique_ptr<grpc::ClientContext> ctx = globalOpts->ToContext();
-    google::longrunning::GetOperationRequest request;
-    request.set_name(current.name());
-    google::longrunning::Operation answer;
-    // Registered before the check, so that a signal arriving in between cancels the call.
-    inFlight.Start(ctx.get());
-    Error err;
-    if (wait.Signal() == 0) err = client.GetOperation(ctx.get(), request, &answer);
-    inFlight.Finish();
-    if (interrupted()) return Error();
-    if (err) {
-      const auto& status = err.grpc_status();
-      if (status && isUserError(status->code)) {
-        return Error::Format("Long running operation failed with error {}: {}",
-                             GrpcCodeName(status->code), status->message);
-      }
-      logger->Warnf("Failed to get long running operation status: {}", err);
-      current = initialOp;
-      globalOpts->io().sleep(pollInterval);
-      continue;
-    }
-    current = std::move(answer);
-    if (current.done()) break;
-    globalOpts->io().sleep(pollInterval);
-  }
+  auto [done, pollErr] = pollUntilDone(initialOp, globalOpts, *logger, pollInterval, client);
+  if (pollErr || !done) return pollErr;
+  const google::longrunning::Operation& current = *done;
 
   if (current.has_error()) {
     const google::rpc::Status& status = current.error();
