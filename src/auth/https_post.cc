@@ -83,12 +83,6 @@ std::optional<HttpsUrl> ParseHttpsUrl(std::string_view url, std::string* why) {
   return out;
 }
 
-// System error texts as POSIX tools print them, "connection refused".
-std::string Lowered(std::string text) {
-  if (!text.empty()) text[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(text[0])));
-  return text;
-}
-
 // Asks OpenSSL to check the peer's certificate against the host: its IP address SAN when the
 // host is an address, otherwise its DNS name, which then also goes out as SNI.
 bool CheckPeerFor(SSL* ssl, const std::string& host) {
@@ -150,7 +144,7 @@ std::pair<HttpsResponse, Error> Exchange(
   });
   if (!Await(ioc, deadline, done, [&] { resolver.cancel(); })) return {{}, fail(timed_out)};
   if (ec)
-    return {{}, fail(fmt::format("dial tcp: lookup {}: {}", url.host, Lowered(ec.message())))};
+    return {{}, fail(fmt::format("dial tcp: lookup {}: {}", url.host, LowerFirst(ec.message())))};
 
   done = false;
   asio::async_connect(socket, endpoints, [&](error_code e, const tcp::endpoint&) {
@@ -165,7 +159,7 @@ std::pair<HttpsResponse, Error> Exchange(
   if (ec) {
     return {{},
             fail(fmt::format("dial tcp {}:{}: connect: {}", url.host, url.port,
-                             Lowered(ec.message())))};
+                             LowerFirst(ec.message())))};
   }
 
   done = false;
@@ -214,7 +208,6 @@ std::pair<HttpsResponse, Error> Exchange(
   HttpsResponse out;
   out.status = static_cast<int>(response.result_int());
   out.reason = std::string(response.reason());
-  out.content_type = std::string(response[http::field::content_type]);
   out.body = std::move(response.body());
   return {std::move(out), Error()};
 }

@@ -20,7 +20,6 @@ struct HttpsOptions {
 struct HttpsResponse {
   int status = 0;
   std::string reason;        // as the server wrote it, e.g. "Bad Request"
-  std::string content_type;  // the Content-Type header, empty when absent
   std::string body;
 
   // The status line's code and reason, e.g. "400 Bad Request".

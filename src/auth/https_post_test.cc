@@ -30,7 +30,6 @@ TEST(HttpsPostTest, PostsTheFormToANamedHostAndReturnsAnyStatus) {
 
   ASSERT_FALSE(err) << err.text();
   EXPECT_EQ(response.StatusText(), "503 Service Unavailable");
-  EXPECT_EQ(response.content_type, "text/plain");
   EXPECT_EQ(response.body, "come back later");
   const auto requests = endpoint.requests();
   ASSERT_EQ(requests.size(), 1u);

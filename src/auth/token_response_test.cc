@@ -15,7 +15,6 @@ HttpsResponse Response(int status, std::string body, std::string reason = "") {
   HttpsResponse r;
   r.status = status;
   r.reason = std::move(reason);
-  r.content_type = "application/json";
   r.body = std::move(body);
   return r;
 }

@@ -32,7 +32,6 @@ class Connection {
   Connection(std::shared_ptr<grpc::Channel> channel, bool cloud,
              std::shared_ptr<auth::TokenSource> token_source);
 
-  std::shared_ptr<grpc::Channel> channel() const { return channel_; }
 
   // One unary call of `method_path` ("/package.Service/Method") under `ctx` (its deadline
   // included). In cloud mode the access token is obtained first; if that fails, the call is
