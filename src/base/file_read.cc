@@ -7,11 +7,12 @@
 #include <cstring>
 
 namespace nimbo {
-std::string ErrnoText(int err) {
-  std::string text = std::strerror(err);
+std::string LowerFirst(std::string text) {
   if (!text.empty()) text[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(text[0])));
   return text;
 }
+
+std::string ErrnoText(int err) { return LowerFirst(std::strerror(err)); }
 
 std::pair<std::string, Error> ReadWholeFile(const std::string& path) {
   int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);

@@ -15,18 +15,14 @@ namespace {
 // Every required flag of `cmd` (inherited ones included) that the command line did not set, one
 // line each in ascending order of name. The names in the parser's message are not used.
 UserFacingError RewriteRequiredFlagMissingError(cli::Command* cmd) {
-  std::vector<std::string> missing_flag_names;
+  std::vector<std::string> missing_flag_messages;
   if (cmd != nullptr) {
     cmd->Flags().VisitAll([&](cli::Flag& flag) {
-      if (cli::IsFlagRequired(flag) && !flag.changed) missing_flag_names.push_back(flag.name);
+      if (cli::IsFlagRequired(flag) && !flag.changed) {
+        missing_flag_messages.push_back(
+            fmt::format("  -{}, --{:<20}  {}", flag.shorthand, flag.name, flag.usage));
+      }
     });
-  }
-  std::vector<std::string> missing_flag_messages;
-  for (const std::string& name : missing_flag_names) {
-    if (const cli::Flag* flag = cmd->Flags().Lookup(name)) {
-      missing_flag_messages.push_back(
-          fmt::format("  -{}, --{:<20}  {}", flag->shorthand, flag->name, flag->usage));
-    }
   }
   const std::string block = fmt::format("{}", fmt::join(missing_flag_messages, "\n"));
   if (missing_flag_messages.size() == 1) {

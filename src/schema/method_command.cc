@@ -70,9 +70,8 @@ std::string operationName(const char* prefix, const Descriptor& msg, const Field
 }
 
 void installEnumCheck(nimbo::cli::Command& cmd, const std::string& name,
-                      const EnumDescriptor& enumType, std::string operation, Io& io) {
-  std::vector<std::string> names;
-  for (int i = 0; i < enumType.value_count(); ++i) names.push_back(enumType.value(i)->name());
+                      const EnumDescriptor& enumType, const std::vector<std::string>& names,
+                      std::string operation, Io& io) {
   std::string allowed = fmt::format("[{}]", fmt::join(names, " "));
   auto previous = cmd.pre_run;
   cmd.pre_run = [previous, name, &enumType, allowed, operation, &io](
@@ -115,13 +114,14 @@ void addCliFlags(const Descriptor& msg, nimbo::cli::Command& cmd, FlagStorage& s
     } else if (field->type() == FieldDescriptor::TYPE_ENUM) {
       nimbo::cli::Flag* flag = flags.StringVar(&storage.strings.emplace_back(), name, shorthand,
                                                annotation.default_value(), usage);
+      // The value names serve the check's message and shell completion alike.
       std::vector<std::string>& values =
           flag->annotations[std::string(nimbo::cli::kCompletionValuesAnnotation)];
       for (int i = 0; i < field->enum_type()->value_count(); ++i) {
         values.push_back(field->enum_type()->value(i)->name());
       }
-      installEnumCheck(cmd, name, *field->enum_type(), operationName("addCliFlag", msg, *field),
-                       io);
+      installEnumCheck(cmd, name, *field->enum_type(), values,
+                       operationName("addCliFlag", msg, *field), io);
     } else {
       continue;  // no schema of the tool annotates fields of other kinds
     }
