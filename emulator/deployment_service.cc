@@ -31,14 +31,17 @@ Status CheckRequest(const google::protobuf::Message& request) {
 
 void DeploymentServiceImpl::FinishLater(const std::string& operation,
                                         std::function<Error(dep::Deployment*)> step) {
-  timers_.RunAfter(operation_delay_, [this, operation, step = std::move(step)] {
-    dep::Deployment deployment;
-    if (Status status = ToGrpcStatus(step(&deployment)); !status.ok()) {
-      operations_.Fail(operation, status.error_code(), status.error_message());
-    } else {
-      operations_.Finish(operation, deployment);
-    }
-  });
+  // The task holds the stores, never the service: the timer queue may outlive the service
+  // (its owner destroys the services first), never the stores.
+  timers_.RunAfter(operation_delay_,
+                   [&operations = operations_, operation, step = std::move(step)] {
+                     dep::Deployment deployment;
+                     if (Status status = ToGrpcStatus(step(&deployment)); !status.ok()) {
+                       operations.Fail(operation, status.error_code(), status.error_message());
+                     } else {
+                       operations.Finish(operation, deployment);
+                     }
+                   });
 }
 
 Status DeploymentServiceImpl::ListDeployments(ServerContext*,
@@ -77,8 +80,8 @@ Status DeploymentServiceImpl::CreateDeployment(ServerContext*,
     return ToGrpcStatus(error);
   }
   *response = operations_.Start(dep::CreateDeploymentMetadata());
-  FinishLater(response->name(), [this, id = created.id()](dep::Deployment* out) {
-    return deployments_.FinishStart(id, out);
+  FinishLater(response->name(), [&store = deployments_, id = created.id()](dep::Deployment* out) {
+    return store.FinishStart(id, out);
   });
   return Status::OK;
 }
@@ -89,8 +92,8 @@ Status DeploymentServiceImpl::DeleteDeployment(ServerContext*,
   if (Status bad = CheckRequest(*request); !bad.ok()) return bad;
   if (Error error = deployments_.BeginDelete(request->id())) return ToGrpcStatus(error);
   *response = operations_.Start(dep::DeleteDeploymentMetadata());
-  FinishLater(response->name(), [this, id = request->id()](dep::Deployment* out) {
-    return deployments_.FinishDelete(id, out);
+  FinishLater(response->name(), [&store = deployments_, id = request->id()](dep::Deployment* out) {
+    return store.FinishDelete(id, out);
   });
   return Status::OK;
 }

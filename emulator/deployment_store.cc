@@ -123,8 +123,9 @@ Error DeploymentStore::FinishStart(const std::string& id, Deployment* out) {
   Deployment* d = Find(id, nullptr);
   if (d == nullptr) return NotFound(id);
   if (d->status() != Deployment::STARTING) {
-    return StatusError(StatusCode::ABORTED,
-                       fmt::format("deployment \"{}\" was stopped before it started", id));
+    return StatusError(
+        StatusCode::ABORTED,
+        fmt::format("deployment \"{}\" was stopped or deleted before it started", id));
   }
   d->set_status(Deployment::RUNNING);
   *d->mutable_start_time() = ToTimestamp(now_());

@@ -49,7 +49,7 @@ class Emulator {
 
   DeploymentStore deployments_;
   OperationStore operations_;
-  TimerQueue timers_;  // after the stores: its tasks use them
+  TimerQueue timers_;  // after the stores, which its tasks use; it stops before they go
   DeploymentServiceImpl deployment_service_;
   OperationsServiceImpl operations_service_;
   DaemonServiceImpl daemon_service_;

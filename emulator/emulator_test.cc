@@ -192,7 +192,7 @@ TEST_F(EmulatorSlowOperationTest, DeleteBeforeTheStartFinishesFailsTheCreateOper
 
   Operation created = WaitDone(create.name());
   EXPECT_EQ(created.error().code(), static_cast<int>(StatusCode::ABORTED));
-  EXPECT_EQ(created.error().message(), "deployment \"1\" was stopped before it started");
+  EXPECT_EQ(created.error().message(), "deployment \"1\" was stopped or deleted before it started");
   dep::Deployment stopped;
   ASSERT_TRUE(WaitDone(remove.name()).response().UnpackTo(&stopped));
   EXPECT_EQ(stopped.status(), dep::Deployment::STOPPED);
@@ -230,7 +230,11 @@ TEST_F(EmulatorTest, PagingOverAThousandDeploymentsLosesAndRepeatsNone) {
 }
 
 TEST_F(EmulatorTest, ListAppliesItsFiltersAndDefaultPageSize) {
-  for (int i = 0; i < 25; ++i) CreateRunning("proj", fmt::format("dep_{:02}", i), "tag: \"ab_c\"");
+  // Listing does not wait for operations: STARTING already counts as not stopped.
+  Operation op;
+  for (int i = 0; i < 25; ++i) {
+    ASSERT_TRUE(Create("proj", fmt::format("dep_{:02}", i), &op, "tag: \"ab_c\"").ok());
+  }
   dep::StopDeploymentRequest stop;
   stop.set_project_name("proj");
   stop.set_id("3");
@@ -421,7 +425,8 @@ TEST_F(EmulatorTest, UnknownIdsAndOperationsAreNotFound) {
 }
 
 TEST_F(EmulatorTest, PageTokensOnlyContinueTheirOwnQuery) {
-  for (int i = 0; i < 3; ++i) CreateRunning("proj", fmt::format("dep_{}", i));
+  Operation op;
+  for (int i = 0; i < 3; ++i) ASSERT_TRUE(Create("proj", fmt::format("dep_{}", i), &op).ok());
   auto request = Parse<dep::ListDeploymentsRequest>(R"(project_name: "proj" page_size: 1)");
   dep::ListDeploymentsResponse first;
   ASSERT_TRUE(List(request, &first).ok());
