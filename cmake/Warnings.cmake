@@ -19,10 +19,11 @@ function(nimbo_executable_link target)
   endif()
 endfunction()
 
-# nimbo_test(<name> [E2E] SOURCES <files> LIBS <targets>): one gtest executable whose cases
-# CTest runs one by one, labelled "unit" (also run under the sanitizers) or "e2e".
+# nimbo_test(<name> [E2E] SOURCES <files> LIBS <targets> [DEPENDS <programs>]): one gtest
+# executable whose cases CTest runs one by one, labelled "unit" (also run under the sanitizers)
+# or "e2e"; DEPENDS names the programs it runs as processes, built before it.
 function(nimbo_test name)
-  cmake_parse_arguments(T "E2E" "" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(T "E2E" "" "SOURCES;LIBS;DEPENDS" ${ARGN})
   set(label unit)
   if(T_E2E)
     # The sanitizer build covers the unit tests; process-level tests run the shipped binaries.
@@ -36,6 +37,9 @@ function(nimbo_test name)
   endif()
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gmock GTest::gtest_main nimbo_warnings)
+  if(T_DEPENDS)
+    add_dependencies(${name} ${T_DEPENDS})
+  endif()
   include(GoogleTest)
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST WORKING_DIRECTORY ${CMAKE_SOURCE_DIR}
     PROPERTIES LABELS ${label} ENVIRONMENT "NIMBO_BUILD_DIR=${CMAKE_BINARY_DIR}")

@@ -11,6 +11,7 @@
 #include <regex>
 #include <sstream>
 
+#include "e2e/expected_text.h"
 #include "e2e/process.h"
 #include "support/temp_dir.h"
 
@@ -18,9 +19,6 @@ namespace nimbo::testing {
 namespace {
 
 using ::testing::HasSubstr;
-
-const std::string kEsc = "\x1b";
-std::string red(const std::string& s) { return kEsc + "[91m" + s + kEsc + "[0m\n"; }
 
 // The program's path from PATH, if it is installed.
 std::optional<std::string> findProgram(const std::string& name) {
@@ -125,22 +123,18 @@ TEST(CompletionTest, RefusesAMissingOrUnknownShell) {
     std::vector<std::string> args;
     std::string out;
   } cases[] = {
-      {{"completion"}, red(missing)},
-      {{"completion", "bash", "zsh"}, red(missing)},
+      {{"completion"}, Red(missing)},
+      {{"completion", "bash", "zsh"}, Red(missing)},
       {{"completion", "tcsh"},
-       red("Unsupported shell \"tcsh\". Please use one of: bash, zsh, fish or powershell.")},
+       Red("Unsupported shell \"tcsh\". Please use one of: bash, zsh, fish or powershell.")},
       {{"--json", "completion", "Bash"},
        "{\"level\":\"error\",\"content\":{\"errorCode\":1,\"errorMessage\":\"Unsupported shell "
        "\\\"Bash\\\". Please use one of: bash, zsh, fish or powershell.\"},\"timestamp\":\"T\"}\n"},
   };
   for (const auto& c : cases) {
-    ProcessOptions options;
-    options.env = {{"NO_COLOR", std::nullopt}};
-    ProcessResult r = RunNimbo(c.args, options);
-    const std::string out =
-        std::regex_replace(r.out, std::regex(R"("timestamp":"[^"]*")"), R"("timestamp":"T")");
+    ProcessResult r = RunNimbo(c.args);
     EXPECT_EQ(r.status, 1) << c.args.back();
-    EXPECT_EQ(out, c.out) << c.args.back();
+    EXPECT_EQ(MaskTimestamps(r.out), c.out) << c.args.back();
     EXPECT_EQ(r.err, "") << c.args.back();
   }
 }

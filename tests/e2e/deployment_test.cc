@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "e2e/expected_text.h"
 #include "e2e/fake_platform.h"
 #include "e2e/process.h"
 
@@ -15,10 +16,6 @@ using ::testing::HasSubstr;
 using ::testing::MatchesRegex;
 using ::testing::StartsWith;
 
-const std::string kEsc = "\x1b";
-std::string red(const std::string& s) { return kEsc + "[91m" + s + kEsc + "[0m\n"; }
-std::string white(const std::string& s) { return kEsc + "[37m" + s + kEsc + "[0m\n"; }
-std::string yellow(const std::string& s) { return kEsc + "[33m" + s + kEsc + "[0m\n"; }
 const std::string kCatchAll = "Encountered an error during command execution: ";
 
 class DeploymentTest : public ::testing::Test {
@@ -61,7 +58,7 @@ TEST_F(DeploymentTest, ListSendsDefaultsAndPrintsThePage) {
   ProcessResult r = run({"alpha", "deployment", "list", "--project-name", "my_project"});
   EXPECT_EQ(r.status, 0) << r.out << r.err;
   EXPECT_EQ(r.err, "");
-  EXPECT_EQ(r.out, white("{\n  \"deployments\": [\n    {\n      \"id\": \"1\",\n      \"name\": "
+  EXPECT_EQ(r.out, White("{\n  \"deployments\": [\n    {\n      \"id\": \"1\",\n      \"name\": "
                          "\"dep_1\",\n      \"status\": \"RUNNING\"\n    }\n  ],\n  "
                          "\"nextPageToken\": \"t1\"\n}"));
   auto requests = platform.listRequests();
@@ -135,7 +132,7 @@ TEST_F(DeploymentTest, ErrorOnLaterPageKeepsEarlierPagesPrinted) {
   EXPECT_EQ(r.status, 4);
   EXPECT_THAT(r.out, HasSubstr("\"id\": \"1\""));
   EXPECT_THAT(r.out,
-              HasSubstr(red("Encountered connection error: status code Internal: boom (error 4)")));
+              HasSubstr(Red("Encountered connection error: status code Internal: boom (error 4)")));
 }
 
 struct RefusedCase {
@@ -152,7 +149,7 @@ TEST_P(ListRefusedTest, RefusedBeforeAnyConnection) {
   ProcessResult r = run(args);
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.err, "");
-  EXPECT_EQ(r.out, red(GetParam().message));
+  EXPECT_EQ(r.out, Red(GetParam().message));
   EXPECT_EQ(platform.callCount(), 0);
 }
 
@@ -237,7 +234,7 @@ TEST_F(DeploymentTest, CreateSendsLaunchConfigByteForByteAndPrintsFinishedDeploy
   ProcessResult r = run({"alpha", "deployment", "create", "-p", "my_project", "-n", "my_dep", "-c",
                          path, "--tag", "a,b", "--tag", "c"});
   EXPECT_EQ(r.status, 0) << r.out << r.err;
-  EXPECT_EQ(r.out, white("{\n  \"id\": \"42\",\n  \"name\": \"my_dep\"\n}"));
+  EXPECT_EQ(r.out, White("{\n  \"id\": \"42\",\n  \"name\": \"my_dep\"\n}"));
   auto requests = platform.createRequests();
   ASSERT_EQ(requests.size(), 1u);
   const dpb::Deployment& sent = requests[0].deployment();
@@ -258,7 +255,7 @@ TEST_F(DeploymentTest, CreateWithEmptyFileStillSendsLaunchConfig) {
   std::string path = writeFile("empty.json", "");
   ProcessResult r = run({"alpha", "deployment", "create", "-p", "pp_p", "-n", "nnn", "-c", path});
   EXPECT_EQ(r.status, 0) << r.out << r.err;
-  EXPECT_EQ(r.out, white("{\n\n}"));
+  EXPECT_EQ(r.out, White("{\n\n}"));
   auto requests = platform.createRequests();
   ASSERT_EQ(requests.size(), 1u);
   EXPECT_TRUE(requests[0].deployment().has_launch_config());
@@ -283,7 +280,7 @@ TEST_F(DeploymentTest, CreateRefusesUnreadableOrNonUtf8LaunchConfigWithoutSendin
     ProcessResult r =
         run({"alpha", "deployment", "create", "-p", "ppp", "-n", "nnn", "-c", c.path});
     EXPECT_EQ(r.status, 1) << c.path;
-    EXPECT_EQ(r.out, red(c.message));
+    EXPECT_EQ(r.out, Red(c.message));
   }
   EXPECT_EQ(platform.callCount(), 0);
 }
@@ -293,7 +290,7 @@ TEST_F(DeploymentTest, CreateWithoutRequiredFlagsListsThemSorted) {
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(
       r.out,
-      red("Required flags are missing. Please make sure you specify the following required "
+      Red("Required flags are missing. Please make sure you specify the following required "
           "flags:\n  -c, --launch-config         The path to the deployment launch config.\n"
           "  -n, --name                  The name of the deployment. Read-only once created. "
           "You choose the deployment's name. It must be lower case letters or numbers or "
@@ -316,8 +313,8 @@ TEST_F(DeploymentTest, DeleteReportsOperationErrorWithCodeNumberAndDetails) {
   ProcessResult r = run({"alpha", "deployment", "delete", "--id", "5"});
   EXPECT_EQ(r.status, 1);
   const std::string text = "Long running operation failed with error 9: deployment is busy ([])";
-  EXPECT_EQ(r.err, red(text));
-  EXPECT_EQ(r.out, red(kCatchAll + text));
+  EXPECT_EQ(r.err, Red(text));
+  EXPECT_EQ(r.out, Red(kCatchAll + text));
   ASSERT_EQ(platform.deleteRequests().size(), 1u);
   EXPECT_EQ(platform.deleteRequests()[0].id(), "5");
 }
@@ -345,11 +342,11 @@ TEST_F(DeploymentTest, TransientPollFailuresAreWarnedAndSurvived) {
   };
   ProcessResult r = run({"alpha", "deployment", "delete", "-i", "9"});
   EXPECT_EQ(r.status, 0) << r.out << r.err;
-  const std::string warning = yellow(
+  const std::string warning = Yellow(
       "Failed to get long running operation status: rpc error: code = Unavailable desc = try "
       "later");
   EXPECT_EQ(r.err, warning + warning);
-  EXPECT_EQ(r.out, white("{\n  \"id\": \"9\"\n}"));
+  EXPECT_EQ(r.out, White("{\n  \"id\": \"9\"\n}"));
 }
 
 TEST_F(DeploymentTest, GrpcStatusErrorExitsWithFour) {
@@ -368,7 +365,7 @@ TEST(UnreachableServiceTest, RefusedConnectionPointsToTheLocalService) {
   ProcessResult r =
       RunNimbo({"alpha", "deployment", "list", "-p", "my_project", "--endpoint", "127.0.0.1:1"});
   EXPECT_EQ(r.status, 4);
-  EXPECT_EQ(r.out, red("Unable to connect to local API service. Please ensure it is running with "
+  EXPECT_EQ(r.out, Red("Unable to connect to local API service. Please ensure it is running with "
                        "\"gridctl service status\". (error 4)"));
 }
 

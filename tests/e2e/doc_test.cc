@@ -9,16 +9,13 @@
 #include <fstream>
 #include <sstream>
 
+#include "e2e/expected_text.h"
 #include "e2e/golden.h"
 #include "e2e/process.h"
 #include "support/temp_dir.h"
 
 namespace nimbo::testing {
 namespace {
-
-const std::string kEsc = "\x1b";
-
-std::string red(const std::string& s) { return kEsc + "[91m" + s + kEsc + "[0m\n"; }
 
 // In the order the tool writes them: each page after those of its descendants.
 const std::vector<std::string> kPages = {"nimbo-alpha-deployment-create.md",
@@ -62,8 +59,12 @@ TEST(DocTest, WritesOnePagePerVisibleCommandIntoNewNestedDirectory) {
   EXPECT_EQ(r.err, "");
   // No page for the hidden doc and output-demo, nor for the help command.
   ASSERT_EQ(listDir(dir), sorted(kPages));
+  // The reference kept in the repository is exactly these pages; when it is stale, regenerate it
+  // with: cmake --build <build dir> --target reference-docs
+  EXPECT_EQ(listDir(SourceDir() + "/docs/reference"), sorted(kPages));
   for (const std::string& page : kPages) {
-    EXPECT_EQ(CompareGolden("doc/" + page, readFile(dir + "/" + page)), "") << page;
+    EXPECT_EQ(CompareWithSourceFile("docs/reference/" + page, readFile(dir + "/" + page)), "")
+        << page;
   }
 }
 
@@ -94,7 +95,7 @@ TEST_P(DocBadOutputDirTest, FailsWithCatchAllMessageAndStatusOne) {
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.err, "");
   EXPECT_EQ(r.out,
-            red("Encountered an error during command execution: " + GetParam().message(tmp)));
+            Red("Encountered an error during command execution: " + GetParam().message(tmp)));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -136,7 +137,7 @@ TEST(DocTest, PageThatCannotBeWrittenStopsTheRunAndEarlierPagesStay) {
   ASSERT_EQ(::mkdir((tmp.path() + "/nimbo-version.md").c_str(), 0755), 0);
   ProcessResult r = RunNimbo({"doc", "-o", tmp.path()});
   EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.out, red("Encountered an error during command execution: Failed to generate "
+  EXPECT_EQ(r.out, Red("Encountered an error during command execution: Failed to generate "
                        "markdown documentation: open " +
                        tmp.path() + "/nimbo-version.md: is a directory"));
   std::vector<std::string> written(kPages.begin(), kPages.end() - 2);
@@ -147,7 +148,7 @@ TEST(DocTest, PageThatCannotBeWrittenStopsTheRunAndEarlierPagesStay) {
 TEST(DocTest, MissingOutputDirIsRequiredFlagError) {
   ProcessResult r = RunNimbo({"doc"});
   EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.out, red("A required flag is missing. Please make sure you specify:\n"
+  EXPECT_EQ(r.out, Red("A required flag is missing. Please make sure you specify:\n"
                        "  -o, --output-dir            Directory to output the generated "
                        "documentation files to."));
 }

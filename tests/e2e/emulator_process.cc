@@ -13,6 +13,8 @@
 #include <stdexcept>
 #include <thread>
 
+#include "e2e/process.h"
+
 namespace nimbo::testing {
 namespace {
 
@@ -20,10 +22,7 @@ constexpr char kReadyPrefix[] = "nimbo-emulator listening on ";
 
 }  // namespace
 
-std::string EmulatorBinary() {
-  const char* dir = std::getenv("NIMBO_BUILD_DIR");
-  return std::string(dir != nullptr ? dir : "build") + "/emulator/nimbo-emulator";
-}
+std::string EmulatorBinary() { return BuildDir() + "/emulator/nimbo-emulator"; }
 
 EmulatorProcess::EmulatorProcess(const std::vector<std::string>& extra_args) {
   char log_path[] = "/tmp/nimbo-emulator-XXXXXX.log";

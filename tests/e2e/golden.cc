@@ -9,8 +9,8 @@
 
 namespace nimbo::testing {
 
-std::string CompareGolden(const std::string& name, const std::string& actual) {
-  std::filesystem::path path = std::filesystem::path(SourceDir()) / "tests" / "golden" / name;
+std::string CompareWithSourceFile(const std::string& relative, const std::string& actual) {
+  std::filesystem::path path = std::filesystem::path(SourceDir()) / relative;
   const char* update = std::getenv("UPDATE_GOLDEN");
   if (update != nullptr && std::string(update) == "1") {
     std::filesystem::create_directories(path.parent_path());
@@ -24,6 +24,10 @@ std::string CompareGolden(const std::string& name, const std::string& actual) {
   if (expected.str() == actual) return "";
   return "differs from " + path.string() + "\n--- expected ---\n" + expected.str() +
          "\n--- actual ---\n" + actual;
+}
+
+std::string CompareGolden(const std::string& name, const std::string& actual) {
+  return CompareWithSourceFile("tests/golden/" + name, actual);
 }
 
 }  // namespace nimbo::testing

@@ -4,27 +4,20 @@
 
 #include <regex>
 
+#include "e2e/expected_text.h"
 #include "e2e/process.h"
 
 namespace nimbo::testing {
 namespace {
 
-const std::string kEsc = "\x1b";
-
-std::string white(const std::string& s) { return kEsc + "[37m" + s + kEsc + "[0m\n"; }
-std::string yellow(const std::string& s) { return kEsc + "[33m" + s + kEsc + "[0m\n"; }
-std::string red(const std::string& s) { return kEsc + "[91m" + s + kEsc + "[0m\n"; }
 std::string plain(const std::string& s) { return s + "\n"; }
 
 // Entry times and the root's diagnostic line (program path, working directory, version) vary
 // from run to run; everything else is compared byte for byte.
 std::string normalize(const std::string& text) {
-  static const std::regex kTimestamp(
-      R"("timestamp":"[0-9]{4}-[0-9]{2}-[0-9]{2}T[0-9]{2}:[0-9]{2}:[0-9]{2}Z")");
   static const std::regex kDiagnostic(
       R"(Executing command: '[^'\n]* output-demo [^'\n]*' in '[^'\n]*'\. Version: '[0-9]{8}\.[0-9]{6}\.[0-9a-f]{10}')");
-  std::string out = std::regex_replace(text, kTimestamp, R"("timestamp":"T")");
-  return std::regex_replace(out, kDiagnostic, "<diagnostic>");
+  return std::regex_replace(MaskTimestamps(text), kDiagnostic, "<diagnostic>");
 }
 
 const std::string kResponse =
@@ -70,9 +63,9 @@ TEST_P(OutputDemoTest, WritesEveryStepOnItsStreamAndExitsWithOne) {
   EXPECT_EQ(normalize(r.err), GetParam().err);
 }
 
-const std::string kHumanInfoOut = white("Is human-friendly mode: true") +
-                                  white("This is info level logging") + white(kResponse) +
-                                  red("test error returned from test command");
+const std::string kHumanInfoOut = White("Is human-friendly mode: true") +
+                                  White("This is info level logging") + White(kResponse) +
+                                  Red("test error returned from test command");
 
 INSTANTIATE_TEST_SUITE_P(
     Modes, OutputDemoTest,
@@ -80,40 +73,40 @@ INSTANTIATE_TEST_SUITE_P(
         DemoCase{"HumanInfo",
                  {},
                  kHumanInfoOut,
-                 yellow("This is warning level logging") +
-                     red("Some more details about your error above are emerging.") +
-                     yellow("Guaranteed output coming right below:")},
+                 Yellow("This is warning level logging") +
+                     Red("Some more details about your error above are emerging.") +
+                     Yellow("Guaranteed output coming right below:")},
         // Arguments are accepted and change nothing.
         DemoCase{"HumanInfoWithExtraArguments",
                  {"extra", "words"},
                  kHumanInfoOut,
-                 yellow("This is warning level logging") +
-                     red("Some more details about your error above are emerging.") +
-                     yellow("Guaranteed output coming right below:")},
+                 Yellow("This is warning level logging") +
+                     Red("Some more details about your error above are emerging.") +
+                     Yellow("Guaranteed output coming right below:")},
         DemoCase{"HumanDebug",
                  {"--log-level", "debug"},
                  kHumanInfoOut,
-                 plain("<diagnostic>") + yellow("This is warning level logging") +
+                 plain("<diagnostic>") + Yellow("This is warning level logging") +
                      plain("This is debug level logging") +
-                     red("Some more details about your error above are emerging.") +
-                     yellow("Guaranteed output coming right below:")},
+                     Red("Some more details about your error above are emerging.") +
+                     Yellow("Guaranteed output coming right below:")},
         DemoCase{"HumanTrace",
                  {"--log_level", "trace"},
                  kHumanInfoOut,
-                 plain("<diagnostic>") + yellow("This is warning level logging") +
+                 plain("<diagnostic>") + Yellow("This is warning level logging") +
                      plain("This is debug level logging") + plain("This is trace level logging") +
-                     red("Some more details about your error above are emerging.") +
-                     yellow("Guaranteed output coming right below:")},
+                     Red("Some more details about your error above are emerging.") +
+                     Yellow("Guaranteed output coming right below:")},
         DemoCase{"HumanWarn",
                  {"--log-level", "warn"},
-                 red("test error returned from test command"),
-                 yellow("This is warning level logging") +
-                     red("Some more details about your error above are emerging.") +
-                     yellow("Guaranteed output coming right below:")},
+                 Red("test error returned from test command"),
+                 Yellow("This is warning level logging") +
+                     Red("Some more details about your error above are emerging.") +
+                     Yellow("Guaranteed output coming right below:")},
         DemoCase{"HumanError",
                  {"--log-level", "error"},
-                 red("test error returned from test command"),
-                 red("Some more details about your error above are emerging.")},
+                 Red("test error returned from test command"),
+                 Red("Some more details about your error above are emerging.")},
         DemoCase{"JsonInfo",
                  {"--json"},
                  jsonLine("info", kJsonResponse) + jsonLine("error", kJsonError),

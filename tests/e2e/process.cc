@@ -104,10 +104,12 @@ ProcessResult RunProcess(const std::string& program, const std::vector<std::stri
 
 std::string SourceDir() { return NIMBO_SOURCE_TREE; }
 
-std::string NimboBinary() {
+std::string BuildDir() {
   const char* dir = std::getenv("NIMBO_BUILD_DIR");
-  return std::string(dir != nullptr ? dir : "build") + "/src/nimbo";
+  return dir != nullptr ? dir : "build";
 }
+
+std::string NimboBinary() { return BuildDir() + "/src/nimbo"; }
 
 ProcessResult RunNimbo(const std::vector<std::string>& args, const ProcessOptions& options) {
   ProcessOptions withColour = options;

@@ -35,7 +35,10 @@ ProcessResult RunProcess(const std::string& program, const std::vector<std::stri
 // The source tree these tests were built from (golden files, examples, docs).
 std::string SourceDir();
 
-// The built nimbo binary (from NIMBO_BUILD_DIR).
+// The build directory of the programs under test (NIMBO_BUILD_DIR, else "build").
+std::string BuildDir();
+
+// The built nimbo binary.
 std::string NimboBinary();
 
 // Runs nimbo with the arguments, with NO_COLOR unset unless `options.env` sets it, so that

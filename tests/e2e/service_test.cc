@@ -2,6 +2,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "e2e/expected_text.h"
 #include "e2e/fake_platform.h"
 #include "e2e/golden.h"
 #include "e2e/process.h"
@@ -10,10 +11,6 @@ namespace nimbo::testing {
 namespace {
 
 using ::testing::MatchesRegex;
-
-const std::string kEsc = "\x1b";
-std::string red(const std::string& s) { return kEsc + "[91m" + s + kEsc + "[0m\n"; }
-std::string white(const std::string& s) { return kEsc + "[37m" + s + kEsc + "[0m\n"; }
 
 class ServiceTest : public ::testing::Test {
  protected:
@@ -32,7 +29,7 @@ TEST_F(ServiceTest, HealthCheckPrintsStatusByNameInBothModes) {
   };
   ProcessResult human = run({"alpha", "service", "health-check"});
   EXPECT_EQ(human.status, 0);
-  EXPECT_EQ(human.out, white("{\n  \"status\": \"UNHEALTHY\"\n}"));
+  EXPECT_EQ(human.out, White("{\n  \"status\": \"UNHEALTHY\"\n}"));
 
   ProcessResult json = run({"alpha", "service", "health-check", "--json"});
   EXPECT_EQ(json.status, 0);
@@ -42,7 +39,7 @@ TEST_F(ServiceTest, HealthCheckPrintsStatusByNameInBothModes) {
 }
 
 TEST_F(ServiceTest, DefaultValuesPrintAnEmptyObject) {
-  EXPECT_EQ(run({"alpha", "service", "health-check"}).out, white("{\n\n}"));
+  EXPECT_EQ(run({"alpha", "service", "health-check"}).out, White("{\n\n}"));
   ProcessResult json = run({"alpha", "service", "project-info", "--json"});
   EXPECT_THAT(
       json.out,
@@ -55,13 +52,13 @@ TEST_F(ServiceTest, ProjectInfoPrintsThePath) {
     return grpc::Status::OK;
   };
   EXPECT_EQ(run({"alpha", "service", "project-info"}).out,
-            white("{\n  \"projectFilePath\": \"/home/dev/project/gridara.json\"\n}"));
+            White("{\n  \"projectFilePath\": \"/home/dev/project/gridara.json\"\n}"));
 }
 
 TEST_F(ServiceTest, CloudGuardFiresBeforeAnyConnection) {
   ProcessResult r = run({"alpha", "service", "health-check", "--cloud"});
   EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.out, red("Encountered an error during command execution: cannot run local 'service' "
+  EXPECT_EQ(r.out, Red("Encountered an error during command execution: cannot run local 'service' "
                        "commands against the cloud environment"));
   EXPECT_EQ(platform.callCount(), 0);
 }

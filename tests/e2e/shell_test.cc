@@ -5,6 +5,7 @@
 
 #include <regex>
 
+#include "e2e/expected_text.h"
 #include "e2e/golden.h"
 #include "e2e/process.h"
 
@@ -13,10 +14,6 @@ namespace {
 
 using ::testing::HasSubstr;
 using ::testing::MatchesRegex;
-
-const std::string kEsc = "\x1b";
-
-std::string red(const std::string& s) { return kEsc + "[91m" + s + kEsc + "[0m\n"; }
 
 struct HelpCase {
   std::string golden;
@@ -112,14 +109,14 @@ TEST(ErrorExitTest, UnknownCommandSuggestsCloseName) {
   ProcessResult r = RunNimbo({"versoin"});
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.err, "");
-  EXPECT_EQ(r.out, red("Encountered an error during command execution: unknown command "
+  EXPECT_EQ(r.out, Red("Encountered an error during command execution: unknown command "
                        "\"versoin\" for \"nimbo\"\n\nDid you mean this?\n\tversion\n"));
 }
 
 TEST(ErrorExitTest, UnknownCommandWithoutSuggestion) {
   ProcessResult r = RunNimbo({"zzzzzz"});
   EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.out, red("Encountered an error during command execution: unknown command "
+  EXPECT_EQ(r.out, Red("Encountered an error during command execution: unknown command "
                        "\"zzzzzz\" for \"nimbo\""));
 }
 
@@ -134,7 +131,7 @@ TEST(ErrorExitTest, FlagErrorModeDependsOnWhereJsonStands) {
   ProcessResult jsonAfter = RunNimbo({"--bogus", "--json", "version"});
   EXPECT_EQ(jsonAfter.status, 1);
   EXPECT_EQ(jsonAfter.out,
-            red("Encountered an error during command execution: unknown flag: --bogus"));
+            Red("Encountered an error during command execution: unknown flag: --bogus"));
 }
 
 struct FlagErrorCase {
@@ -149,7 +146,7 @@ TEST_P(FlagErrorTest, ReportedThroughCatchAllWithStatusOne) {
   ProcessResult r = RunNimbo(GetParam().args);
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.err, "");
-  EXPECT_EQ(r.out, red("Encountered an error during command execution: " + GetParam().message));
+  EXPECT_EQ(r.out, Red("Encountered an error during command execution: " + GetParam().message));
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -6,15 +6,12 @@
 #include <optional>
 #include <regex>
 
+#include "e2e/expected_text.h"
 #include "e2e/fake_platform.h"
 #include "e2e/process.h"
 
 namespace nimbo::testing {
 namespace {
-
-const std::string kEsc = "\x1b";
-std::string red(const std::string& s) { return kEsc + "[91m" + s + kEsc + "[0m\n"; }
-std::string white(const std::string& s) { return kEsc + "[37m" + s + kEsc + "[0m\n"; }
 
 ProcessOptions withNoColor(std::optional<std::string> value) {
   ProcessOptions options;
@@ -23,7 +20,7 @@ ProcessOptions withNoColor(std::optional<std::string> value) {
 }
 
 TEST(TerminalOutputTest, NoColorThatIsSetAndNotEmptyTurnsColourOff) {
-  const ProcessResult reference = RunNimbo({"version"}, withNoColor(std::nullopt));
+  const ProcessResult reference = RunNimbo({"version"});
   ASSERT_EQ(reference.status, 0);
   const std::string version = std::regex_replace(reference.out, std::regex("\x1b\\[[0-9]+m"), "");
   ASSERT_THAT(version, ::testing::StartsWith("CLI version: "));
@@ -31,8 +28,8 @@ TEST(TerminalOutputTest, NoColorThatIsSetAndNotEmptyTurnsColourOff) {
     std::optional<std::string> no_color;
     std::string out;
   } cases[] = {
-      {std::nullopt, white(version.substr(0, version.size() - 1))},
-      {"", white(version.substr(0, version.size() - 1))},
+      {std::nullopt, White(version.substr(0, version.size() - 1))},
+      {"", White(version.substr(0, version.size() - 1))},
       {"1", version},
       {"false", version},
   };
@@ -56,7 +53,7 @@ TEST(TerminalOutputTest, ServerTextWithControlCharactersIsShownEscaped) {
     std::optional<std::string> no_color;
     std::string out;
   } cases[] = {
-      {"coloured", {}, std::nullopt, red(message + "\\x1b[2Jthing (error 4)")},
+      {"coloured", {}, std::nullopt, Red(message + "\\x1b[2Jthing (error 4)")},
       {"without colour", {}, "1", message + "\\x1b[2Jthing (error 4)\n"},
       {"JSON keeps its own escaping",
        {"--json"},
@@ -71,9 +68,7 @@ TEST(TerminalOutputTest, ServerTextWithControlCharactersIsShownEscaped) {
     args.insert(args.end(), c.flags.begin(), c.flags.end());
     ProcessResult r = RunNimbo(args, withNoColor(c.no_color));
     EXPECT_EQ(r.status, 4) << c.name;
-    EXPECT_EQ(std::regex_replace(r.out, std::regex(R"("timestamp":"[^"]*")"), R"("timestamp":"T")"),
-              c.out)
-        << c.name;
+    EXPECT_EQ(MaskTimestamps(r.out), c.out) << c.name;
     EXPECT_EQ(r.err, "") << c.name;
   }
 }
@@ -93,13 +88,12 @@ TEST(TerminalOutputTest, OperationErrorsFromTheServerAreShownEscaped) {
     return grpc::Status::OK;
   };
   ProcessResult r =
-      RunNimbo({"alpha", "deployment", "delete", "--id", "5", "--endpoint", platform.endpoint()},
-               withNoColor(std::nullopt));
+      RunNimbo({"alpha", "deployment", "delete", "--id", "5", "--endpoint", platform.endpoint()});
   EXPECT_EQ(r.status, 1);
   const std::string text =
       "Long running operation failed with error 9: busy\\x1b]0;owned\\x07\\u009b2J ([])";
-  EXPECT_EQ(r.err, red(text));
-  EXPECT_EQ(r.out, red("Encountered an error during command execution: " + text));
+  EXPECT_EQ(r.err, Red(text));
+  EXPECT_EQ(r.out, Red("Encountered an error during command execution: " + text));
 }
 
 }  // namespace
