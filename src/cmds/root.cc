@@ -6,7 +6,6 @@
 #include <utility>
 #include <vector>
 
-#include "cli/completion.h"
 #include "cli/sectioned_help.h"
 #include "cmds/alpha/alpha.h"
 #include "cmds/cmd_structure.h"
@@ -71,9 +70,6 @@ std::unique_ptr<cli::Command> NewRootCmd(globalopts::GlobalOpts* globalOpts) {
 
   built->SetOut(globalOpts->io().out);
   globalOpts->AddFlags(*built);
-  // The flag was just defined, so annotating it cannot fail.
-  (void)built->PersistentFlags().SetAnnotation("log_level", cli::kCompletionValuesAnnotation,
-                                               {"error", "warn", "info", "debug", "trace"});
   built->SetSilenceErrors(true);
   built->SetSilenceUsage(true);
   built->SetGlobalNormalizationFunc(underscoresToHyphens);

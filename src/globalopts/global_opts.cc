@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include "cli/completion.h"
 #include "errors/unknown_error_rewriting.h"
 #include "errors/user_facing_error.h"
 #include "globalopts/version.h"
@@ -28,8 +29,12 @@ void GlobalOpts::AddFlags(cli::Command& cmd) {
   flags.BoolVar(&JSONOutput, "json", "", false,
                 "Enables machine-friendly mode, outputing JSON. Useful when calling "
                 "programmatically and parsing output.");
-  flags.StringVar(&LogLevel, "log_level", "", "info",
-                  "Changes the log level. Use one of: error, warn, info, debug, trace.");
+  // The levels a user picks from, also offered by shell completion.
+  const std::vector<std::string> levels = {"error", "warn", "info", "debug", "trace"};
+  cli::Flag* logLevel = flags.StringVar(
+      &LogLevel, "log_level", "", "info",
+      fmt::format("Changes the log level. Use one of: {}.", fmt::join(levels, ", ")));
+  logLevel->annotations[std::string(cli::kCompletionValuesAnnotation)] = levels;
   flags.DurationVar(&timeout_, "request_timeout", "", DefaultRequestTimeout,
                     "The request timeout for network requests.");
   flags.BoolVar(&useCloudEndpoint_, "cloud", "", false,

@@ -2,23 +2,12 @@
 
 #include <fmt/format.h>
 
+#include "cli/layout_text.h"
 #include "cli/required.h"
 #include "cmds/doc/page_files.h"
-#include "text/unicode_class.h"
-#include "text/utf8.h"
 
 namespace nimbo::cmds::doc {
 namespace {
-
-// Whether nothing but white space (Unicode's, as trimming sees it) is left after trimming.
-bool isBlank(std::string_view text) {
-  while (!text.empty()) {
-    std::size_t width = 0;
-    if (!text::IsSpace(text::DecodeRune(text, &width))) return false;
-    text.remove_prefix(width);
-  }
-  return true;
-}
 
 // The parent's path and the use text, with " [flags]" when the command defines a visible flag
 // itself; inherited flags do not count.
@@ -116,7 +105,7 @@ std::pair<std::string, Error> genMarkdown(cli::Command& cmd,
   std::string page = "[//]: # (Auto generated - DO NOT EDIT!)\n";
   page += fmt::format("## {}\n\n", path);
   page += escaped(cmd.short_desc) + "\n\n";
-  if (!isBlank(cmd.long_desc)) {
+  if (!cli::TrimRightSpace(cmd.long_desc).empty()) {
     page += "### Description\n\n" + escaped(cmd.long_desc) + "\n\n";
   }
   if (cmd.Runnable() && !cmd.HasSubCommands()) {

@@ -54,7 +54,7 @@ class ExampleValue {
   uint64_t Uint() const;
   double Float() const;
 
-  // The whole example message, when the view is one; null for values inside a message.
+  // The example message, when the view is one (the whole example or a message inside it).
   const google::protobuf::Message* AsProto() const;
   // The custom result value, when the view is one.
   const log::CustomGuaranteedMessage* AsCustom() const;
