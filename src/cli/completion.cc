@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <utility>
 #include <vector>
 
@@ -11,6 +12,9 @@ namespace {
 // What completion needs to know about one flag.
 struct FlagWords {
   std::vector<std::string> names;  // "--name" and, when it has one, "-s"
+  // Every name the command line accepts: `names` and other spellings that normalise to the
+  // flag ("--log_level" for "--log-level"); recognised before a value, never offered.
+  std::vector<std::string> spellings;
   std::string description;
   bool takes_value = false;
   std::vector<std::string> values;  // empty: any value
@@ -59,6 +63,13 @@ void Collect(Command& cmd, std::vector<CommandWords>* tree) {
     words.names.push_back("--" + flag.name);
     if (!flag.shorthand.empty() && flag.shorthand_deprecated.empty()) {
       words.names.push_back("-" + flag.shorthand);
+    }
+    words.spellings = words.names;
+    std::string underscored = flag.name;
+    std::replace(underscored.begin(), underscored.end(), '-', '_');
+    const FlagSet::NormalizeFunc& normalize = cmd.Flags().normalize_func();
+    if (underscored != flag.name && normalize && normalize(underscored) == flag.name) {
+      words.spellings.push_back("--" + underscored);
     }
     words.description = Summary(WithoutBackquotes(flag.usage));
     words.takes_value = flag.no_opt_def_value.empty();
@@ -118,11 +129,20 @@ std::vector<std::string> CommandNames(const CommandWords& entry) {
   return names;
 }
 
-std::vector<std::string> FlagNames(const CommandWords& entry, bool value_flags_only) {
+// The names to offer, with FlagWords::names.
+std::vector<std::string> FlagNames(const CommandWords& entry) {
   std::vector<std::string> names;
   for (const FlagWords& flag : entry.flags) {
-    if (value_flags_only && !flag.takes_value) continue;
     names.insert(names.end(), flag.names.begin(), flag.names.end());
+  }
+  return names;
+}
+
+// Every spelling of the flags that take a value, for stepping over their values.
+std::vector<std::string> ValueFlagSpellings(const CommandWords& entry) {
+  std::vector<std::string> names;
+  for (const FlagWords& flag : entry.flags) {
+    if (flag.takes_value) names.insert(names.end(), flag.spellings.begin(), flag.spellings.end());
   }
   return names;
 }
@@ -228,15 +248,15 @@ std::string BashScript(const std::string& name, const std::vector<CommandWords>&
     if (!entry.commands.empty()) {
       commands.emplace_back(path, "echo " + ShQuote(Join(CommandNames(entry), " ")));
     }
-    flags.emplace_back(path, "echo " + ShQuote(Join(FlagNames(entry, false), " ")));
-    const std::vector<std::string> takes_value = FlagNames(entry, true);
+    flags.emplace_back(path, "echo " + ShQuote(Join(FlagNames(entry), " ")));
+    const std::vector<std::string> takes_value = ValueFlagSpellings(entry);
     if (!takes_value.empty()) {
       value_flags.emplace_back(path, "echo " + ShQuote(Join(takes_value, " ")));
     }
     for (const FlagWords& flag : entry.flags) {
       if (flag.values.empty()) continue;
       std::vector<std::string> patterns;
-      for (const std::string& flag_name : flag.names) {
+      for (const std::string& flag_name : flag.spellings) {
         patterns.push_back(ShQuote(entry.path + " " + flag_name));
       }
       values.emplace_back(Join(patterns, " | "), "echo " + ShQuote(Join(flag.values, " ")));
@@ -332,12 +352,12 @@ std::string ZshScript(const std::string& name, const std::vector<CommandWords>& 
       }
     }
     flags.emplace_back(path, assign(described));
-    const std::vector<std::string> takes_value = FlagNames(entry, true);
+    const std::vector<std::string> takes_value = ValueFlagSpellings(entry);
     if (!takes_value.empty()) value_flags.emplace_back(path, assign(quoted(takes_value)));
     for (const FlagWords& flag : entry.flags) {
       if (flag.values.empty()) continue;
       std::vector<std::string> patterns;
-      for (const std::string& flag_name : flag.names) {
+      for (const std::string& flag_name : flag.spellings) {
         patterns.push_back(ShQuote(entry.path + " " + flag_name));
       }
       values.emplace_back(Join(patterns, "|"), assign(quoted(flag.values)));
@@ -405,7 +425,7 @@ std::string FishScript(const std::string& name, const std::vector<CommandWords>&
     const std::string head = "complete -c " + FishQuote(name) + " -n " +
                              FishQuote("__" + id + "_at " + FishQuote(entry.path));
     if (!entry.commands.empty()) commands.emplace_back(entry.path, quoted(CommandNames(entry)));
-    const std::vector<std::string> takes_value = FlagNames(entry, true);
+    const std::vector<std::string> takes_value = ValueFlagSpellings(entry);
     if (!takes_value.empty()) value_flags.emplace_back(entry.path, quoted(takes_value));
     for (const Word& command : entry.commands) {
       completions += head + " -f -a " + FishQuote(command.name) + " -d " +

@@ -31,6 +31,8 @@ using ::testing::Not;
 std::string ScriptOf(Shell shell) {
   SampleTree tree;
   (void)tree.list->Flags().SetAnnotation("view", kCompletionValuesAnnotation, {"BASIC", "FULL"});
+  (void)tree.root->PersistentFlags().SetAnnotation("log-level", kCompletionValuesAnnotation,
+                                                   {"info", "debug"});
   tree.version->short_desc = "Say what's \"$HOME\" `pwd` @NAME@ \\ C:\\x: 100% {done}.";
   tree.list->Flags().Lookup("page-size")->usage = "The page size. At most 50.\nOr less.";
   auto print = std::make_unique<Command>();
@@ -136,6 +138,8 @@ TEST(CompletionScript, BashCompletesCommandsFlagsAndValues) {
        "app alpha deployment list --view =",
        {"BASIC", "FULL"}},
       {"values after = in the same word", "app alpha deployment list --view=B", {"--view=BASIC"}},
+      {"values of a flag in its underscore spelling", "app --log_level ''", {"debug", "info"}},
+      {"the underscore spelling's value is not a command", "app --log_level alpha al", {"alpha"}},
       {"a flag without values leaves it to the shell", "app alpha deployment create --name ''", {}},
       {"flags with inherited ones, hidden ones left out",
        "app alpha deployment list --",
