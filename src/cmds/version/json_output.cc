@@ -6,9 +6,10 @@ namespace nimbo::cmds::version {
 namespace {
 
 using doc::json_output::ExampleValue;
-using doc::json_output::FieldInfo;
 using doc::json_output::JsonOutput;
 using doc::json_output::Kind;
+using doc::json_output::Leaf;
+using doc::json_output::TopLevel;
 
 }  // namespace
 
@@ -21,14 +22,8 @@ std::shared_ptr<const JsonOutput> VersionJsonOutput() {
                                {{"version", ExampleValue::OfString(example->version)}});
     return std::make_shared<const JsonOutput>(JsonOutput{
         .StructuredExample = std::move(structured),
-        .Fields = std::make_shared<const FieldInfo>(FieldInfo{
-            .Name = "top_level",
-            .ChildFields = std::vector<FieldInfo>{{
-                .Name = "version",
-                .Kind = Kind::String,
-                .Description = "Current version of the nimbo executable.",
-            }},
-        }),
+        .Fields =
+            TopLevel({Leaf("version", Kind::String, "Current version of the nimbo executable.")}),
     });
   }();
   return output;

@@ -9,84 +9,68 @@ namespace {
 namespace v1alpha1 = corvane::gridara::deployment::v1alpha1;
 using doc::json_output::ExampleValue;
 using doc::json_output::FieldInfo;
+using doc::json_output::Inner;
 using doc::json_output::JsonOutput;
 using doc::json_output::Kind;
-
-FieldInfo leaf(std::string name, Kind kind, std::string description) {
-  return FieldInfo{.Name = std::move(name), .Kind = kind, .Description = std::move(description)};
-}
-
-// A member that the JSON form shows as a string: an enum, a timestamp or a duration.
-FieldInfo stringLeaf(std::string name, std::string description) {
-  return FieldInfo{.Name = std::move(name),
-                   .Kind = Kind::String,
-                   .Description = std::move(description),
-                   .ForceStringType = true};
-}
-
-FieldInfo inner(std::string name, std::vector<FieldInfo> children, bool isArray = false) {
-  return FieldInfo{.Name = std::move(name), .ChildFields = std::move(children), .IsArray = isArray};
-}
-
-std::shared_ptr<const FieldInfo> topLevel(std::vector<FieldInfo> children) {
-  return std::make_shared<const FieldInfo>(inner("top_level", std::move(children)));
-}
+using doc::json_output::Leaf;
+using doc::json_output::StringLeaf;
+using doc::json_output::TopLevel;
 
 }  // namespace
 
 const std::vector<FieldInfo>& DeploymentFieldInfo() {
   static const std::vector<FieldInfo> fields = [] {
     FieldInfo tag =
-        leaf("tag", Kind::String, "Tags with which the deployment is currently marked.");
+        Leaf("tag", Kind::String, "Tags with which the deployment is currently marked.");
     tag.IsArray = true;
     return std::vector<FieldInfo>{
-        leaf("id", Kind::String, "Id of the deployment."),
-        leaf("projectName", Kind::String, "Name of the Gridara project the deployment belongs to."),
-        leaf("name", Kind::String, "Name of the deployment."),
-        leaf("regionCode", Kind::String, "Region that the deployment is running in."),
-        leaf("clusterCode", Kind::String, "Cluster that the deployment is running in."),
-        leaf("assemblyId", Kind::String, "Assembly id of the deployment."),
-        leaf("startingSnapshotId", Kind::String,
+        Leaf("id", Kind::String, "Id of the deployment."),
+        Leaf("projectName", Kind::String, "Name of the Gridara project the deployment belongs to."),
+        Leaf("name", Kind::String, "Name of the deployment."),
+        Leaf("regionCode", Kind::String, "Region that the deployment is running in."),
+        Leaf("clusterCode", Kind::String, "Cluster that the deployment is running in."),
+        Leaf("assemblyId", Kind::String, "Assembly id of the deployment."),
+        Leaf("startingSnapshotId", Kind::String,
              "Id of the snapshot used to initialise this deployment when it was first started."),
         tag,
-        stringLeaf("status",
+        StringLeaf("status",
                    "Status of a deployment. Possible values: UNKNOWN, STARTING, RUNNING, "
                    "STOPPING, STOPPED, ERROR."),
-        inner("launchConfig",
-              {leaf("configJson", Kind::String,
+        Inner("launchConfig",
+              {Leaf("configJson", Kind::String,
                     "Launch config with which the deployment was started. It's intentionally a "
                     "straighforward unsanitised copy of the content of the provided launch "
                     "config file, spaces and new lines included.")}),
-        inner("workerFlags",
-              {leaf("workerType", Kind::String, "Worker type of a worker flag."),
-               leaf("key", Kind::String, "Key of a worker flag."),
-               leaf("value", Kind::String, "Value of a worker flag.")},
+        Inner("workerFlags",
+              {Leaf("workerType", Kind::String, "Worker type of a worker flag."),
+               Leaf("key", Kind::String, "Key of a worker flag."),
+               Leaf("value", Kind::String, "Value of a worker flag.")},
               /*isArray=*/true),
         FieldInfo{.Name = "playerInfo", .IgnoreField = true},
-        stringLeaf("startTime", "Start time of the deployment."),
-        stringLeaf("stopTime",
+        StringLeaf("startTime", "Start time of the deployment."),
+        StringLeaf("stopTime",
                    "Stop time of the deployment. Only present if the deployment has terminated."),
-        inner("workerConnectionCapacities",
-              {leaf("workerType", Kind::String,
+        Inner("workerConnectionCapacities",
+              {Leaf("workerType", Kind::String,
                     "Worker type to which the worker capacity rule applies."),
-               leaf("maxCapacity", Kind::Int32,
+               Leaf("maxCapacity", Kind::Int32,
                     "Maximum number of worker instances of the specified worker type that are "
                     "allowed to be connected to the deployment at the same time."),
-               leaf("remainingCapacity", Kind::Int32,
+               Leaf("remainingCapacity", Kind::Int32,
                     "Remaining number of worker instances of the specified worker type that are "
                     "allowed to be connected to the deployment at the same time.")},
               /*isArray=*/true),
-        inner("workerConnectionRateLimits",
-              {leaf("workerType", Kind::String,
+        Inner("workerConnectionRateLimits",
+              {Leaf("workerType", Kind::String,
                     "Worker type to which the worker capacity rule applies."),
-               stringLeaf("duration", "Duration of the rate limit rule."),
-               leaf("requestsInDuration", Kind::Uint32,
+               StringLeaf("duration", "Duration of the rate limit rule."),
+               Leaf("requestsInDuration", Kind::Uint32,
                     "Maximum number of allowed connection requests per duration, for the "
                     "specified worker type.")},
               /*isArray=*/true),
-        leaf("description", Kind::String, "Description of the deployment."),
-        leaf("runtimeVersion", Kind::String, "Gridara runtime version of the deployment."),
-        stringLeaf("expiryTime", "Time the deployment will expire."),
+        Leaf("description", Kind::String, "Description of the deployment."),
+        Leaf("runtimeVersion", Kind::String, "Gridara runtime version of the deployment."),
+        StringLeaf("expiryTime", "Time the deployment will expire."),
     };
   }();
   return fields;
@@ -134,7 +118,7 @@ std::shared_ptr<const JsonOutput> CreateDeploymentJsonOutput() {
   static const auto output = std::make_shared<const JsonOutput>(JsonOutput{
       .StructuredExample = ExampleValue::OfMessage(
           std::make_shared<const v1alpha1::Deployment>(DeploymentStructuredExample())),
-      .Fields = topLevel(DeploymentFieldInfo()),
+      .Fields = TopLevel(DeploymentFieldInfo()),
   });
   return output;
 }
@@ -150,9 +134,9 @@ std::shared_ptr<const JsonOutput> ListDeploymentJsonOutput() {
     response->set_next_page_token("12345");
     return std::make_shared<const JsonOutput>(JsonOutput{
         .StructuredExample = ExampleValue::OfMessage(std::move(response)),
-        .Fields = topLevel({
-            inner("deployments", DeploymentFieldInfo(), /*isArray=*/true),
-            leaf("nextPageToken", Kind::String, "Token to request the next page of deployments."),
+        .Fields = TopLevel({
+            Inner("deployments", DeploymentFieldInfo(), /*isArray=*/true),
+            Leaf("nextPageToken", Kind::String, "Token to request the next page of deployments."),
         }),
     });
   }();

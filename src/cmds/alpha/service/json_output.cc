@@ -6,9 +6,11 @@ namespace nimbo::cmds::alpha::service {
 namespace {
 
 using doc::json_output::ExampleValue;
-using doc::json_output::FieldInfo;
 using doc::json_output::JsonOutput;
 using doc::json_output::Kind;
+using doc::json_output::Leaf;
+using doc::json_output::StringLeaf;
+using doc::json_output::TopLevel;
 
 }  // namespace
 
@@ -18,16 +20,9 @@ std::shared_ptr<const JsonOutput> HealthCheckJsonOutput() {
     response->set_status(corvane::gridd::daemon::RUNNING);
     return std::make_shared<const JsonOutput>(JsonOutput{
         .StructuredExample = ExampleValue::OfMessage(std::move(response)),
-        .Fields = std::make_shared<const FieldInfo>(FieldInfo{
-            .Name = "top_level",
-            .ChildFields = std::vector<FieldInfo>{{
-                .Name = "status",
-                .Kind = Kind::String,
-                .Description = "Current status of the local API service. Possible values: "
-                               "UNKNOWN, STARTING, RUNNING, STOPPING.",
-                .ForceStringType = true,
-            }},
-        }),
+        .Fields = TopLevel({StringLeaf("status",
+                                       "Current status of the local API service. Possible values: "
+                                       "UNKNOWN, STARTING, RUNNING, STOPPING.")}),
     });
   }();
   return output;
@@ -39,15 +34,9 @@ std::shared_ptr<const JsonOutput> ProjectInfoJsonOutput() {
     response->set_project_file_path("/root/path/to/your/project/gridara.json");
     return std::make_shared<const JsonOutput>(JsonOutput{
         .StructuredExample = ExampleValue::OfMessage(std::move(response)),
-        .Fields = std::make_shared<const FieldInfo>(FieldInfo{
-            .Name = "top_level",
-            .ChildFields = std::vector<FieldInfo>{{
-                .Name = "projectFilePath",
-                .Kind = Kind::String,
-                .Description = "Absolute path of the gridara.json file in use by the current "
-                               "instance of the Local API service.",
-            }},
-        }),
+        .Fields = TopLevel({Leaf("projectFilePath", Kind::String,
+                                 "Absolute path of the gridara.json file in use by the current "
+                                 "instance of the Local API service.")}),
     });
   }();
   return output;

@@ -219,4 +219,23 @@ google::protobuf::Timestamp GetPlaceholderStopTime() {
   return t;
 }
 
+FieldInfo Leaf(std::string name, Kind kind, std::string description) {
+  return FieldInfo{.Name = std::move(name), .Kind = kind, .Description = std::move(description)};
+}
+
+FieldInfo StringLeaf(std::string name, std::string description) {
+  return FieldInfo{.Name = std::move(name),
+                   .Kind = Kind::String,
+                   .Description = std::move(description),
+                   .ForceStringType = true};
+}
+
+FieldInfo Inner(std::string name, std::vector<FieldInfo> children, bool isArray) {
+  return FieldInfo{.Name = std::move(name), .ChildFields = std::move(children), .IsArray = isArray};
+}
+
+std::shared_ptr<const FieldInfo> TopLevel(std::vector<FieldInfo> children) {
+  return std::make_shared<const FieldInfo>(Inner("top_level", std::move(children)));
+}
+
 }  // namespace nimbo::cmds::doc::json_output

@@ -37,6 +37,13 @@ struct FieldInfo {
   Error validate() const;
 };
 
+// Builders of description nodes: a leaf; a leaf that the JSON form shows as a string (an enum,
+// a timestamp, a duration); an inner node; the "top_level" root over the result's members.
+FieldInfo Leaf(std::string name, Kind kind, std::string description);
+FieldInfo StringLeaf(std::string name, std::string description);
+FieldInfo Inner(std::string name, std::vector<FieldInfo> children, bool isArray = false);
+std::shared_ptr<const FieldInfo> TopLevel(std::vector<FieldInfo> children);
+
 // The JSON output of one command: an example result and the description of its members.
 struct JsonOutput {
   ExampleValue StructuredExample;
