@@ -9,6 +9,10 @@
 
 namespace nimbo {
 
+namespace errors {
+class UserFacingError;  // the failure as the user sees it; made and read by the errors library
+}  // namespace errors
+
 // An error is a value: a default-constructed Error means success. A failure carries its
 // text and, when it has one, the gRPC status of a failed call or the user-facing kind with
 // its exit code, so the exit path can ask what an error is without searching wrapped text.
@@ -18,15 +22,22 @@ class [[nodiscard]] Error {
     int code = 0;
     std::string message;
   };
-  struct UserFacing {
-    std::string message;
-    int exit_code = 1;
+  // What a failure is, where the exit path must tell it apart by more than its text.
+  enum class Kind {
+    kFailure,
+    kRequiredFlagsMissing,  // the parser found required flags that the command line did not set
   };
 
   Error() = default;
 
   // A plain failure with the given text.
-  static Error New(std::string text) { return Error(Payload{std::move(text), {}, {}}); }
+  static Error New(std::string text) { return Error(Payload{std::move(text)}); }
+
+  static Error RequiredFlagsMissing(std::string text) {
+    Payload payload{std::move(text)};
+    payload.kind = Kind::kRequiredFlagsMissing;
+    return Error(std::move(payload));
+  }
 
   template <typename... Args>
   static Error Format(fmt::format_string<Args...> format, Args&&... args) {
@@ -35,12 +46,17 @@ class [[nodiscard]] Error {
 
   // The failure of a remote call: the error itself carries the status.
   static Error FromGrpcStatus(int code, std::string message, std::string text) {
-    return Error(Payload{std::move(text), GrpcStatus{code, std::move(message)}, {}});
+    Payload payload{std::move(text)};
+    payload.grpc = GrpcStatus{code, std::move(message)};
+    return Error(std::move(payload));
   }
 
-  // A failure written for the user; `text` is its human form.
-  static Error FromUserFacing(std::string message, int exit_code, std::string text) {
-    return Error(Payload{std::move(text), {}, UserFacing{std::move(message), exit_code}});
+  // A failure written for the user; `text` is its human form. Made by UserFacingError::ToError.
+  static Error FromUserFacing(std::shared_ptr<const errors::UserFacingError> user_facing,
+                              std::string text) {
+    Payload payload{std::move(text)};
+    payload.user = std::move(user_facing);
+    return Error(std::move(payload));
   }
 
   bool ok() const { return payload_ == nullptr; }
@@ -57,16 +73,20 @@ class [[nodiscard]] Error {
     return payload_ ? payload_->grpc : kNone;
   }
 
-  const std::optional<UserFacing>& user_facing() const {
-    static const std::optional<UserFacing> kNone;
-    return payload_ ? payload_->user : kNone;
+  // The user-facing error this failure is, or nullptr.
+  const errors::UserFacingError* user_facing() const {
+    return payload_ ? payload_->user.get() : nullptr;
   }
+
+  Kind kind() const { return payload_ ? payload_->kind : Kind::kFailure; }
 
  private:
   struct Payload {
+    explicit Payload(std::string t) : text(std::move(t)) {}
     std::string text;
+    Kind kind = Kind::kFailure;
     std::optional<GrpcStatus> grpc;
-    std::optional<UserFacing> user;
+    std::shared_ptr<const errors::UserFacingError> user;
   };
   explicit Error(Payload p) : payload_(std::make_shared<const Payload>(std::move(p))) {}
 

@@ -334,14 +334,12 @@ Error Command::ParseFlags(const std::vector<std::string>& args) {
 }
 
 Error Command::ValidateRequiredFlags() {
-  std::string missing;
-  Flags().VisitAll([&](Flag& flag) {
-    if (!IsFlagRequired(flag) || flag.changed) return;
-    if (!missing.empty()) missing += "\", \"";
-    missing += flag.name;
-  });
-  if (missing.empty()) return {};
-  return Error::Format("required flag(s) \"{}\" not set", missing);
+  const std::vector<const Flag*> unset = UnsetRequiredFlags(Flags());
+  if (unset.empty()) return {};
+  std::vector<std::string_view> names;
+  for (const Flag* flag : unset) names.push_back(flag->name);
+  return Error::RequiredFlagsMissing(
+      fmt::format("required flag(s) \"{}\" not set", fmt::join(names, "\", \"")));
 }
 
 Error Command::Execute(const std::vector<std::string>& args, bool* wants_help) {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "cli/help.h"
+#include "cli/required.h"
 #include "cli/sample_tree.h"
 
 namespace nimbo::cli {
@@ -181,8 +182,12 @@ TEST(CommandExecuteTest, ChecksRequiredFlagsAfterThePreRunSteps) {
     args.insert(args.end(), c.flags.begin(), c.flags.end());
     const auto [cmd, error] = tree.root->ExecuteC(args);
     EXPECT_EQ(error.text(), c.error);
+    EXPECT_EQ(error.kind(), Error::Kind::kRequiredFlagsMissing);
     EXPECT_EQ(cmd, tree.create);
     EXPECT_EQ(tree.calls, (Calls{"root-hook create", "pre create"}));
+    std::vector<std::string> unset;
+    for (const Flag* flag : UnsetRequiredFlags(tree.create->Flags())) unset.push_back(flag->name);
+    EXPECT_EQ(fmt::format("required flag(s) \"{}\" not set", fmt::join(unset, "\", \"")), c.error);
   }
 
   SampleTree tree;

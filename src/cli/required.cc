@@ -24,6 +24,14 @@ bool IsFlagRequired(const Flag& flag) {
   return it != flag.annotations.end() && !it->second.empty() && it->second.front() == "true";
 }
 
+std::vector<const Flag*> UnsetRequiredFlags(const FlagSet& flags) {
+  std::vector<const Flag*> unset;
+  flags.VisitAll([&](Flag& flag) {
+    if (IsFlagRequired(flag) && !flag.changed) unset.push_back(&flag);
+  });
+  return unset;
+}
+
 FlagSet RequiredFlagSet(const FlagSet& flags) { return Split(flags, true); }
 
 FlagSet OptionalFlagSet(const FlagSet& flags) { return Split(flags, false); }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string_view>
+#include <vector>
 
 #include "base/error.h"
 #include "cli/flag_set.h"
@@ -16,6 +17,9 @@ Error MarkFlagRequired(FlagSet& flags, std::string_view name);
 
 // Whether the flag carries the required mark with first value "true".
 bool IsFlagRequired(const Flag& flag);
+
+// The required flags of `flags` that the command line did not set, by name in ascending order.
+std::vector<const Flag*> UnsetRequiredFlags(const FlagSet& flags);
 
 // New sets holding the same flag objects as `flags`: exactly the required ones, respectively
 // exactly the others, hidden flags included.

@@ -6,12 +6,27 @@
 
 #include <optional>
 
+#include "cli/required.h"
 #include "cmds/root.h"
 #include "errors/rewrite_grpc_error.h"
 #include "errors/unknown_error_rewriting.h"
 #include "errors/user_facing_error.h"
 
 namespace nimbo::cmds {
+namespace {
+
+// What the error exit lists when the parser reports unset required flags: those of the command
+// that was running, inherited ones included.
+std::vector<errors::UnsetRequiredFlag> UnsetRequiredFlagsOf(cli::Command* cmd) {
+  std::vector<errors::UnsetRequiredFlag> unset;
+  if (cmd == nullptr) return unset;
+  for (const cli::Flag* flag : cli::UnsetRequiredFlags(cmd->Flags())) {
+    unset.push_back({flag->shorthand, flag->name, flag->usage});
+  }
+  return unset;
+}
+
+}  // namespace
 
 void handleErrorAndExit(globalopts::GlobalOpts* globalOpts, const Error& err,
                         cli::Command* actualCmd) {
@@ -28,7 +43,7 @@ void handleErrorAndExit(globalopts::GlobalOpts* globalOpts, const Error& err,
     if (auto grpcErr = errors::UnwrapGRPCErrorAsUserFacingError(err)) {
       chosen = errors::RewriteGRPCErrorMessage(*grpcErr, globalOpts->IsCloud());
     } else {
-      chosen = errors::RewriteUnknownMessage(err, actualCmd);
+      chosen = errors::RewriteUnknownMessage(err, UnsetRequiredFlagsOf(actualCmd));
     }
   }
   logger->UserFacingError(&*chosen);

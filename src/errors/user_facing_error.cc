@@ -16,9 +16,8 @@ std::string UserFacingError::String() const {
 }
 
 std::optional<UserFacingError> UnwrapUserFacingError(const Error& error) {
-  const auto& user_facing = error.user_facing();
-  if (!user_facing) return std::nullopt;
-  return UserFacingError(user_facing->message, user_facing->exit_code);
+  if (const UserFacingError* user_facing = error.user_facing()) return *user_facing;
+  return std::nullopt;
 }
 
 std::optional<UserFacingError> UnwrapGRPCErrorAsUserFacingError(const Error& error) {

@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
@@ -28,7 +29,9 @@ class UserFacingError {
   std::string String() const;
 
   // The error value that carries this failure to the error exit.
-  Error ToError() const { return Error::FromUserFacing(message_, exit_code_, String()); }
+  Error ToError() const {
+    return Error::FromUserFacing(std::make_shared<const UserFacingError>(*this), String());
+  }
 
  private:
   std::string message_;
