@@ -49,7 +49,7 @@ Emulator::Emulator(const Options& options, Io& io)
       operations_service_(operations_),
       daemon_service_(options.project_file, [this] { RequestStop(); }) {}
 
-Error Emulator::Start(const Options& options, Io& io, std::unique_ptr<Emulator>* out) {
+Result<std::unique_ptr<Emulator>> Emulator::Start(const Options& options, Io& io) {
   std::unique_ptr<Emulator> emulator(new Emulator(options, io));
   std::string address = fmt::format("{}:{}", options.host, options.port);
   grpc::ServerBuilder builder;
@@ -70,8 +70,7 @@ Error Emulator::Start(const Options& options, Io& io, std::unique_ptr<Emulator>*
                          BindFailure(options.host, options.port));
   }
   emulator->endpoint_ = fmt::format("{}:{}", options.host, port);
-  *out = std::move(emulator);
-  return {};
+  return emulator;
 }
 
 Emulator::~Emulator() { Shutdown(); }

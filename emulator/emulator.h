@@ -9,6 +9,7 @@
 
 #include "base/error.h"
 #include "base/io.h"
+#include "base/result.h"
 #include "emulator/daemon_service.h"
 #include "emulator/deployment_service.h"
 #include "emulator/deployment_store.h"
@@ -26,7 +27,7 @@ class Emulator {
  public:
   // Starts serving. An address that cannot be bound (one in use, for instance) is an error
   // that says why.
-  static Error Start(const Options& options, Io& io, std::unique_ptr<Emulator>* out);
+  static Result<std::unique_ptr<Emulator>> Start(const Options& options, Io& io);
 
   // Stops serving if that has not happened yet.
   ~Emulator();

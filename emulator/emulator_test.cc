@@ -45,7 +45,9 @@ class EmulatorTest : public ::testing::Test {
     options.port = 0;
     options.operation_delay = operationDelay();
     options.project_file = "/projects/demo/gridara.json";
-    ASSERT_TRUE(Emulator::Start(options, io_, &emulator_).ok());
+    Result<std::unique_ptr<Emulator>> started = Emulator::Start(options, io_);
+    ASSERT_TRUE(started.ok()) << started.error().text();
+    emulator_ = *std::move(started);
     auto channel = grpc::CreateChannel(emulator_->endpoint(), grpc::InsecureChannelCredentials());
     deployments_ = dep::DeploymentService::NewStub(channel);
     operations_ = google::longrunning::Operations::NewStub(channel);
@@ -649,10 +651,9 @@ TEST_F(EmulatorTest, StartFailsOnAnAddressInUse) {
   Options options;
   const std::string endpoint = emulator_->endpoint();
   options.port = std::stoi(endpoint.substr(endpoint.rfind(':') + 1));
-  std::unique_ptr<Emulator> second;
-  Error error = Emulator::Start(options, io_, &second);
-  EXPECT_EQ(error.text(), "cannot listen on " + endpoint + ": Address already in use");
-  EXPECT_EQ(second, nullptr);
+  const Result<std::unique_ptr<Emulator>> second = Emulator::Start(options, io_);
+  ASSERT_FALSE(second.ok());
+  EXPECT_EQ(second.error().text(), "cannot listen on " + endpoint + ": Address already in use");
 }
 
 }  // namespace

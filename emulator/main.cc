@@ -17,18 +17,16 @@ int main(int argc, char** argv) {
   namespace emulator = nimbo::emulator;
   nimbo::Io& io = nimbo::Io::Process();
 
-  std::string cwd_error;
-  std::string cwd = io.getcwd(&cwd_error).value_or(".");
-  emulator::Options options;
-  if (Error error = emulator::ParseOptions({argv + 1, argv + argc}, cwd, &options)) {
-    *io.err << "nimbo-emulator: " << error.text() << "\n\n" << emulator::Usage();
-    io.exit(2);
-    return 2;
+  nimbo::Result<std::string> working_dir = io.getcwd();
+  const std::string cwd = working_dir.ok() ? *working_dir : ".";
+  nimbo::Result<emulator::Options> options = emulator::ParseOptions({argv + 1, argv + argc}, cwd);
+  if (!options.ok()) {
+    *io.err << "nimbo-emulator: " << options.error().text() << "\n\n" << emulator::Usage();
+    io.Exit(2);
   }
-  if (options.help) {
+  if (options->help) {
     *io.out << emulator::Usage();
-    io.exit(0);
-    return 0;
+    io.Exit(0);
   }
 
   // gRPC's own log lines repeat our messages in its internal notation; GRPC_VERBOSITY asks for
@@ -42,12 +40,13 @@ int main(int argc, char** argv) {
   sigaddset(&stop_signals, SIGTERM);
   pthread_sigmask(SIG_BLOCK, &stop_signals, nullptr);
 
-  std::unique_ptr<emulator::Emulator> server;
-  if (Error error = emulator::Emulator::Start(options, io, &server)) {
-    *io.err << "nimbo-emulator: " << error.text() << "\n";
-    io.exit(1);
-    return 1;
+  nimbo::Result<std::unique_ptr<emulator::Emulator>> started =
+      emulator::Emulator::Start(*options, io);
+  if (!started.ok()) {
+    *io.err << "nimbo-emulator: " << started.error().text() << "\n";
+    io.Exit(1);
   }
+  std::unique_ptr<emulator::Emulator> server = *std::move(started);
   *io.out << "nimbo-emulator listening on " << server->endpoint() << std::endl;
 
   std::thread signal_waiter([&] {
@@ -60,6 +59,5 @@ int main(int argc, char** argv) {
   pthread_kill(signal_waiter.native_handle(), SIGTERM);
   signal_waiter.join();
   server.reset();
-  io.exit(0);
-  return 0;
+  io.Exit(0);
 }

@@ -52,7 +52,9 @@ std::string Usage() {
          "  --project-file path          the project file to report (default ./gridara.json)\n";
 }
 
-Error ParseOptions(const std::vector<std::string>& args, const std::string& cwd, Options* out) {
+Result<Options> ParseOptions(const std::vector<std::string>& args, const std::string& cwd) {
+  Options options;
+  Options* out = &options;
   std::string project_file = "gridara.json";
   for (size_t i = 0; i < args.size(); ++i) {
     std::string_view arg = args[i];
@@ -84,8 +86,8 @@ Error ParseOptions(const std::vector<std::string>& args, const std::string& cwd,
     if (error) return error;
   }
   if (project_file.empty()) return Error::New("--project-file must not be empty");
-  out->project_file = (std::filesystem::path(cwd) / project_file).lexically_normal().string();
-  return {};
+  options.project_file = (std::filesystem::path(cwd) / project_file).lexically_normal().string();
+  return options;
 }
 
 }  // namespace nimbo::emulator

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "base/error.h"
+#include "base/result.h"
 
 namespace nimbo::emulator {
 
@@ -27,6 +28,6 @@ std::string Usage();
 // Reads the arguments after the program name: --listen <host:port>, --operation-delay
 // <duration like 300ms>, --project-file <path>, each also as "--name=value", and --help. A relative
 // project file, and the default <cwd>/gridara.json, are made absolute against cwd.
-Error ParseOptions(const std::vector<std::string>& args, const std::string& cwd, Options* out);
+Result<Options> ParseOptions(const std::vector<std::string>& args, const std::string& cwd);
 
 }  // namespace nimbo::emulator

@@ -35,8 +35,9 @@ TEST(OptionsTest, ReadsEachOptionInBothSpellings) {
        "/abs/x.json"},
   };
   for (const Case& c : cases) {
-    Options options;
-    ASSERT_TRUE(ParseOptions(c.args, "/work/dir", &options).ok()) << testing::PrintToString(c.args);
+    const Result<Options> parsed = ParseOptions(c.args, "/work/dir");
+    ASSERT_TRUE(parsed.ok()) << testing::PrintToString(c.args);
+    const Options& options = *parsed;
     EXPECT_EQ(options.host, c.host);
     EXPECT_EQ(options.port, c.port);
     EXPECT_EQ(options.operation_delay, c.delay);
@@ -65,16 +66,15 @@ TEST(OptionsTest, RejectsBadArgumentsWithTheReason) {
       {{"serve"}, "unknown argument \"serve\""},
   };
   for (const Case& c : cases) {
-    Options options;
-    EXPECT_EQ(ParseOptions(c.args, "/work/dir", &options).text(), c.want)
+    EXPECT_EQ(ParseOptions(c.args, "/work/dir").error().text(), c.want)
         << testing::PrintToString(c.args);
   }
 }
 
 TEST(OptionsTest, HelpIsNoted) {
-  Options options;
-  ASSERT_TRUE(ParseOptions({"--help"}, "/", &options).ok());
-  EXPECT_TRUE(options.help);
+  const Result<Options> parsed = ParseOptions({"--help"}, "/");
+  ASSERT_TRUE(parsed.ok());
+  EXPECT_TRUE(parsed->help);
 }
 
 }  // namespace

@@ -17,6 +17,8 @@
 #include <optional>
 
 #include "base/file_read.h"
+#include "base/result.h"
+#include "base/system_error_text.h"
 
 namespace nimbo::auth {
 namespace {
@@ -110,10 +112,10 @@ bool Await(asio::io_context& ioc, std::chrono::steady_clock::time_point deadline
   return false;
 }
 
-std::pair<HttpsResponse, Error> Exchange(
-    const HttpsUrl& url, const std::vector<std::pair<std::string, std::string>>& headers,
-    const std::string& body, const HttpsOptions& options,
-    const std::function<Error(std::string)>& fail) {
+Result<HttpsResponse> Exchange(const HttpsUrl& url,
+                               const std::vector<std::pair<std::string, std::string>>& headers,
+                               const std::string& body, const HttpsOptions& options,
+                               const std::function<Error(std::string)>& fail) {
   const auto deadline = std::chrono::steady_clock::now() + options.timeout;
   const std::string timed_out = fmt::format("no response within {}ms", options.timeout.count());
   asio::io_context ioc;
@@ -122,15 +124,15 @@ std::pair<HttpsResponse, Error> Exchange(
   if (options.roots_file.empty()) {
     tls.set_default_verify_paths(ec);
   } else {
-    auto [pem, err] = ReadWholeFile(options.roots_file);
-    if (err) return {{}, fail("cannot load the trusted certificates: " + err.text())};
-    tls.add_certificate_authority(asio::buffer(pem), ec);
+    Result<std::string> pem = ReadWholeFile(options.roots_file);
+    if (!pem.ok()) return fail("cannot load the trusted certificates: " + pem.error().text());
+    tls.add_certificate_authority(asio::buffer(*pem), ec);
   }
-  if (ec) return {{}, fail("cannot load the trusted certificates: " + ec.message())};
+  if (ec) return fail("cannot load the trusted certificates: " + ec.message());
   tls.set_verify_mode(ssl::verify_peer);
   ssl::stream<tcp::socket> stream(ioc, tls);
   if (!CheckPeerFor(stream.native_handle(), url.host)) {
-    return {{}, fail("cannot set up TLS for host " + url.host)};
+    return fail("cannot set up TLS for host " + url.host);
   }
   tcp::socket& socket = stream.next_layer();
   bool done = false;
@@ -142,9 +144,8 @@ std::pair<HttpsResponse, Error> Exchange(
     endpoints = std::move(r);
     done = true;
   });
-  if (!Await(ioc, deadline, done, [&] { resolver.cancel(); })) return {{}, fail(timed_out)};
-  if (ec)
-    return {{}, fail(fmt::format("dial tcp: lookup {}: {}", url.host, LowerFirst(ec.message())))};
+  if (!Await(ioc, deadline, done, [&] { resolver.cancel(); })) return fail(timed_out);
+  if (ec) return fail(fmt::format("dial tcp: lookup {}: {}", url.host, LowerFirst(ec.message())));
 
   done = false;
   asio::async_connect(socket, endpoints, [&](error_code e, const tcp::endpoint&) {
@@ -155,11 +156,10 @@ std::pair<HttpsResponse, Error> Exchange(
     error_code ignored;
     socket.close(ignored);
   };
-  if (!Await(ioc, deadline, done, close)) return {{}, fail(timed_out)};
+  if (!Await(ioc, deadline, done, close)) return fail(timed_out);
   if (ec) {
-    return {{},
-            fail(fmt::format("dial tcp {}:{}: connect: {}", url.host, url.port,
-                             LowerFirst(ec.message())))};
+    return fail(
+        fmt::format("dial tcp {}:{}: connect: {}", url.host, url.port, LowerFirst(ec.message())));
   }
 
   done = false;
@@ -167,15 +167,14 @@ std::pair<HttpsResponse, Error> Exchange(
     ec = e;
     done = true;
   });
-  if (!Await(ioc, deadline, done, close)) return {{}, fail(timed_out)};
+  if (!Await(ioc, deadline, done, close)) return fail(timed_out);
   if (ec) {
     const long verify = SSL_get_verify_result(stream.native_handle());
     if (verify != X509_V_OK) {
-      return {{},
-              fail(fmt::format("tls: failed to verify certificate: {}",
-                               X509_verify_cert_error_string(verify)))};
+      return fail(fmt::format("tls: failed to verify certificate: {}",
+                              X509_verify_cert_error_string(verify)));
     }
-    return {{}, fail("tls: handshake failed: " + ec.message())};
+    return fail("tls: handshake failed: " + ec.message());
   }
 
   http::request<http::string_body> request{http::verb::post, url.target, 11};
@@ -189,8 +188,8 @@ std::pair<HttpsResponse, Error> Exchange(
     ec = e;
     done = true;
   });
-  if (!Await(ioc, deadline, done, close)) return {{}, fail(timed_out)};
-  if (ec) return {{}, fail("sending the request: " + ec.message())};
+  if (!Await(ioc, deadline, done, close)) return fail(timed_out);
+  if (ec) return fail("sending the request: " + ec.message());
 
   boost::beast::flat_buffer buffer;
   http::response_parser<http::string_body> parser;
@@ -199,8 +198,8 @@ std::pair<HttpsResponse, Error> Exchange(
     ec = e;
     done = true;
   });
-  if (!Await(ioc, deadline, done, close)) return {{}, fail(timed_out)};
-  if (ec) return {{}, fail("reading the response: " + ec.message())};
+  if (!Await(ioc, deadline, done, close)) return fail(timed_out);
+  if (ec) return fail("reading the response: " + ec.message());
   // One exchange per connection: closing without a TLS close_notify loses nothing.
   close();
 
@@ -209,7 +208,7 @@ std::pair<HttpsResponse, Error> Exchange(
   out.status = static_cast<int>(response.result_int());
   out.reason = std::string(response.reason());
   out.body = std::move(response.body());
-  return {std::move(out), Error()};
+  return out;
 }
 
 }  // namespace
@@ -218,18 +217,18 @@ std::string HttpsResponse::StatusText() const {
   return reason.empty() ? std::to_string(status) : fmt::format("{} {}", status, reason);
 }
 
-std::pair<HttpsResponse, Error> HttpsPostForm(
-    const std::string& url, const std::vector<std::pair<std::string, std::string>>& headers,
-    const std::string& body, const HttpsOptions& options) {
+Result<HttpsResponse> HttpsPostForm(const std::string& url,
+                                    const std::vector<std::pair<std::string, std::string>>& headers,
+                                    const std::string& body, const HttpsOptions& options) {
   const auto fail = [&url](std::string why) { return Error::Format("Post \"{}\": {}", url, why); };
   std::string why;
   const std::optional<HttpsUrl> parsed = ParseHttpsUrl(url, &why);
-  if (!parsed) return {{}, fail(why)};
+  if (!parsed) return fail(why);
   try {
     return Exchange(*parsed, headers, body, options, fail);
   } catch (const std::exception& e) {
     // Asio and OpenSSL report setup failures (no memory, no TLS context) by throwing.
-    return {{}, fail(e.what())};
+    return fail(e.what());
   }
 }
 

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "base/error.h"
+#include "base/result.h"
 
 namespace nimbo::auth {
 
@@ -19,7 +20,7 @@ struct HttpsOptions {
 
 struct HttpsResponse {
   int status = 0;
-  std::string reason;        // as the server wrote it, e.g. "Bad Request"
+  std::string reason;  // as the server wrote it, e.g. "Bad Request"
   std::string body;
 
   // The status line's code and reason, e.g. "400 Bad Request".
@@ -30,8 +31,8 @@ struct HttpsResponse {
 // `headers`, over one fresh TLS connection. The server must present a certificate for the
 // URL's host (name or IP address) that chains to the trusted roots. Any HTTP status is a
 // response; only failing to get one is an error, worded `Post "<url>": <reason>`.
-std::pair<HttpsResponse, Error> HttpsPostForm(
-    const std::string& url, const std::vector<std::pair<std::string, std::string>>& headers,
-    const std::string& body, const HttpsOptions& options);
+Result<HttpsResponse> HttpsPostForm(const std::string& url,
+                                    const std::vector<std::pair<std::string, std::string>>& headers,
+                                    const std::string& body, const HttpsOptions& options);
 
 }  // namespace nimbo::auth

@@ -25,12 +25,12 @@ TEST(HttpsPostTest, PostsTheFormToANamedHostAndReturnsAnyStatus) {
   });
   const std::string url = "https://localhost:" + std::to_string(endpoint.port()) + "/p/t?q=1";
 
-  auto [response, err] = HttpsPostForm(url, {{"Authorization", "Basic eDp5"}}, "a=1&b=%0A",
-                                       Trusting(TestCertificates::Trusted()));
+  const Result<HttpsResponse> response = HttpsPostForm(
+      url, {{"Authorization", "Basic eDp5"}}, "a=1&b=%0A", Trusting(TestCertificates::Trusted()));
 
-  ASSERT_FALSE(err) << err.text();
-  EXPECT_EQ(response.StatusText(), "503 Service Unavailable");
-  EXPECT_EQ(response.body, "come back later");
+  ASSERT_TRUE(response.ok()) << response.error().text();
+  EXPECT_EQ(response->StatusText(), "503 Service Unavailable");
+  EXPECT_EQ(response->body, "come back later");
   const auto requests = endpoint.requests();
   ASSERT_EQ(requests.size(), 1u);
   EXPECT_EQ(requests[0].method, "POST");
@@ -62,8 +62,9 @@ TEST(HttpsPostTest, RefusesServersItCannotVerify) {
     FakeTokenEndpoint endpoint(c.served);
     const std::string url =
         "https://" + std::string(c.host) + ":" + std::to_string(endpoint.port()) + "/t";
-    auto [response, err] = HttpsPostForm(url, {}, "", Trusting(c.trusted));
-    EXPECT_EQ(err.text(), "Post \"" + url + "\": " + c.want) << c.name;
+    EXPECT_EQ(HttpsPostForm(url, {}, "", Trusting(c.trusted)).error().text(),
+              "Post \"" + url + "\": " + c.want)
+        << c.name;
     EXPECT_TRUE(endpoint.requests().empty()) << c.name;
   }
 }
@@ -88,8 +89,8 @@ TEST(HttpsPostTest, ReportsFailuresToReachTheServer) {
   for (const auto& c : cases) {
     HttpsOptions options;
     options.roots_file = c.roots_file;
-    auto [response, err] = HttpsPostForm(c.url, {}, "", options);
-    EXPECT_EQ(err.text(), "Post \"" + c.url + "\": " + c.want);
+    EXPECT_EQ(HttpsPostForm(c.url, {}, "", options).error().text(),
+              "Post \"" + c.url + "\": " + c.want);
   }
 }
 
@@ -100,7 +101,7 @@ TEST(HttpsPostTest, GivesUpOnASilentServerAtTheTimeout) {
   options.timeout = std::chrono::milliseconds(200);
 
   const auto start = std::chrono::steady_clock::now();
-  auto [response, err] = HttpsPostForm(url, {}, "", options);
+  const Error err = HttpsPostForm(url, {}, "", options).error();
 
   EXPECT_EQ(err.text(), "Post \"" + url + "\": no response within 200ms");
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));

@@ -6,6 +6,7 @@
 
 #include "auth/form_encoding.h"
 #include "auth/token_response.h"
+#include "base/result.h"
 
 namespace nimbo::auth {
 namespace {
@@ -47,32 +48,32 @@ RefreshTokenSource::RefreshTokenSource(OAuthConfig config, std::string refresh_t
       styles_(styles),
       refresh_token_(std::move(refresh_token)) {}
 
-std::pair<Token, Error> RefreshTokenSource::GetToken() {
+Result<Token> RefreshTokenSource::GetToken() {
   std::lock_guard lock(mu_);
   if (refresh_token_.empty()) {
-    return {Token(), Error::New("oauth2: token expired and refresh token is not set")};
+    return Error::New("oauth2: token expired and refresh token is not set");
   }
   const std::optional<AuthStyle> known = styles_->Lookup(config_.token_url);
-  auto [token, err] = Request(known.value_or(AuthStyle::kInHeader), refresh_token_);
+  Result<Token> answer = Request(known.value_or(AuthStyle::kInHeader), refresh_token_);
   if (!known) {
     AuthStyle worked = AuthStyle::kInHeader;
-    if (err) {
+    if (!answer.ok()) {
       worked = AuthStyle::kInParams;
-      std::tie(token, err) = Request(worked, refresh_token_);
+      answer = Request(worked, refresh_token_);
     }
-    if (!err) styles_->Remember(config_.token_url, worked);
+    if (answer.ok()) styles_->Remember(config_.token_url, worked);
   }
-  if (err) return {Token(), err};
+  if (!answer.ok()) return answer.error();
+  Token token = *std::move(answer);
   if (token.refresh_token.empty()) {
     token.refresh_token = refresh_token_;
   } else {
     refresh_token_ = token.refresh_token;
   }
-  return {std::move(token), Error()};
+  return token;
 }
 
-std::pair<Token, Error> RefreshTokenSource::Request(AuthStyle style,
-                                                    const std::string& refresh_token) const {
+Result<Token> RefreshTokenSource::Request(AuthStyle style, const std::string& refresh_token) const {
   std::vector<std::pair<std::string, std::string>> fields = {{"grant_type", "refresh_token"},
                                                              {"refresh_token", refresh_token}};
   std::vector<std::pair<std::string, std::string>> headers;
@@ -83,9 +84,10 @@ std::pair<Token, Error> RefreshTokenSource::Request(AuthStyle style,
     if (!config_.client_id.empty()) fields.emplace_back("client_id", config_.client_id);
     if (!config_.client_secret.empty()) fields.emplace_back("client_secret", config_.client_secret);
   }
-  auto [response, err] = HttpsPostForm(config_.token_url, headers, EncodeForm(fields), https_);
-  if (err) return {Token(), err};
-  return TokenFromResponse(response, now_());
+  Result<HttpsResponse> response =
+      HttpsPostForm(config_.token_url, headers, EncodeForm(fields), https_);
+  if (!response.ok()) return response.error();
+  return TokenFromResponse(*response, now_());
 }
 
 }  // namespace nimbo::auth

@@ -9,6 +9,7 @@
 #include "auth/https_post.h"
 #include "auth/oauth_config.h"
 #include "auth/token_source.h"
+#include "base/result.h"
 
 namespace nimbo::auth {
 
@@ -40,10 +41,10 @@ class RefreshTokenSource final : public TokenSource {
   RefreshTokenSource(OAuthConfig config, std::string refresh_token, HttpsOptions https, Clock now,
                      AuthStyleCache* styles = &AuthStyleCache::Process());
 
-  std::pair<Token, Error> GetToken() override;
+  Result<Token> GetToken() override;
 
  private:
-  std::pair<Token, Error> Request(AuthStyle style, const std::string& refresh_token) const;
+  Result<Token> Request(AuthStyle style, const std::string& refresh_token) const;
 
   const OAuthConfig config_;
   const HttpsOptions https_;

@@ -42,13 +42,13 @@ struct RefreshFixture {
 TEST(RefreshTokenSourceTest, SendsTheRefreshGrantWithBasicAuthentication) {
   RefreshFixture f;
   // The file's line break belongs to the refresh token.
-  auto [token, err] = f.Source("line one\n").GetToken();
+  const Result<Token> token = f.Source("line one\n").GetToken();
 
-  ASSERT_FALSE(err) << err.text();
-  EXPECT_EQ(token.access_token, "access-1");
-  EXPECT_EQ(token.Type(), "Bearer");
-  EXPECT_EQ(token.expiry, kNow + 3600s);
-  EXPECT_EQ(token.refresh_token, "line one\n");
+  ASSERT_TRUE(token.ok()) << token.error().text();
+  EXPECT_EQ(token->access_token, "access-1");
+  EXPECT_EQ(token->Type(), "Bearer");
+  EXPECT_EQ(token->expiry, kNow + 3600s);
+  EXPECT_EQ(token->refresh_token, "line one\n");
   const auto requests = f.endpoint.requests();
   ASSERT_EQ(requests.size(), 1u);
   EXPECT_EQ(requests[0].target, "/auth/v1/token");
@@ -61,11 +61,11 @@ TEST(RefreshTokenSourceTest, FallsBackToFormFieldsAndRemembersThem) {
   RefreshFixture f;
   f.endpoint.SetHandler(RejectBasicAuth);
 
-  auto [first, err] = f.Source("r").GetToken();
-  ASSERT_FALSE(err) << err.text();
-  EXPECT_EQ(first.access_token, "access-form");
-  auto [second, err2] = f.Source("r").GetToken();
-  ASSERT_FALSE(err2) << err2.text();
+  const Result<Token> first = f.Source("r").GetToken();
+  ASSERT_TRUE(first.ok()) << first.error().text();
+  EXPECT_EQ(first->access_token, "access-form");
+  const Result<Token> second = f.Source("r").GetToken();
+  ASSERT_TRUE(second.ok()) << second.error().text();
 
   const auto requests = f.endpoint.requests();
   ASSERT_EQ(requests.size(), 3u);
@@ -80,12 +80,10 @@ TEST(RefreshTokenSourceTest, FallsBackToFormFieldsAndRemembersThem) {
 
 TEST(RefreshTokenSourceTest, RemembersBasicAuthenticationWithoutFallingBackLater) {
   RefreshFixture f;
-  ASSERT_FALSE(f.Source("r").GetToken().second);
+  ASSERT_TRUE(f.Source("r").GetToken().ok());
   f.endpoint.SetHandler(RejectBasicAuth);
 
-  auto [token, err] = f.Source("r").GetToken();
-
-  EXPECT_EQ(err.text(), R"(oauth2: "invalid_client")");
+  EXPECT_EQ(f.Source("r").GetToken().error().text(), R"(oauth2: "invalid_client")");
   EXPECT_EQ(f.endpoint.requests().size(), 2u);
 }
 
@@ -99,9 +97,9 @@ TEST(RefreshTokenSourceTest, UsesARotatedRefreshTokenFromThenOn) {
   });
   RefreshTokenSource source = f.Source("original");
 
-  EXPECT_EQ(source.GetToken().first.refresh_token, "rotated");
-  EXPECT_EQ(source.GetToken().first.refresh_token, "rotated");
-  source.GetToken();
+  EXPECT_EQ(source.GetToken()->refresh_token, "rotated");
+  EXPECT_EQ(source.GetToken()->refresh_token, "rotated");
+  EXPECT_TRUE(source.GetToken().ok());
 
   const auto requests = f.endpoint.requests();
   ASSERT_EQ(requests.size(), 3u);
@@ -117,17 +115,16 @@ TEST(RefreshTokenSourceTest, RefusedRefreshTokenFailsAfterBothStyles) {
         400, R"({"error":"invalid_grant","error_description":"Token is not active"})");
   });
 
-  auto [token, err] = f.Source("r").GetToken();
-
-  EXPECT_EQ(err.text(), R"(oauth2: "invalid_grant" "Token is not active")");
+  EXPECT_EQ(f.Source("r").GetToken().error().text(),
+            R"(oauth2: "invalid_grant" "Token is not active")");
   EXPECT_EQ(f.endpoint.requests().size(), 2u);
   EXPECT_FALSE(f.styles.Lookup(f.endpoint.token_url()).has_value());
 }
 
 TEST(RefreshTokenSourceTest, EmptyRefreshTokenFailsWithoutARequest) {
   RefreshFixture f;
-  auto [token, err] = f.Source("").GetToken();
-  EXPECT_EQ(err.text(), "oauth2: token expired and refresh token is not set");
+  EXPECT_EQ(f.Source("").GetToken().error().text(),
+            "oauth2: token expired and refresh token is not set");
   EXPECT_TRUE(f.endpoint.requests().empty());
 }
 

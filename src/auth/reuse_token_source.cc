@@ -5,15 +5,14 @@ namespace nimbo::auth {
 ReuseTokenSource::ReuseTokenSource(std::shared_ptr<TokenSource> base, Clock now)
     : base_(std::move(base)), now_(std::move(now)) {}
 
-std::pair<Token, Error> ReuseTokenSource::GetToken() {
+Result<Token> ReuseTokenSource::GetToken() {
   std::lock_guard lock(mu_);
   const bool valid = !current_.access_token.empty() &&
                      (!current_.expiry || now_() < *current_.expiry - kExpiryMargin);
-  if (valid) return {current_, Error()};
-  auto [fresh, err] = base_->GetToken();
-  if (err) return {Token(), err};
-  current_ = fresh;
-  return {std::move(fresh), Error()};
+  if (valid) return current_;
+  Result<Token> fresh = base_->GetToken();
+  if (fresh.ok()) current_ = *fresh;
+  return fresh;
 }
 
 }  // namespace nimbo::auth

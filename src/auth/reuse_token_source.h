@@ -8,6 +8,7 @@
 #include "auth/token.h"
 #include "auth/token_source.h"
 #include "base/error.h"
+#include "base/result.h"
 
 namespace nimbo::auth {
 
@@ -22,7 +23,7 @@ class ReuseTokenSource final : public TokenSource {
  public:
   ReuseTokenSource(std::shared_ptr<TokenSource> base, Clock now);
 
-  std::pair<Token, Error> GetToken() override;
+  Result<Token> GetToken() override;
 
  private:
   const std::shared_ptr<TokenSource> base_;

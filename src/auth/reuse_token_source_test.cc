@@ -19,14 +19,14 @@ class CountingSource : public TokenSource {
   CountingSource(const TimePoint* now, std::chrono::seconds lifetime)
       : now_(now), lifetime_(lifetime) {}
 
-  std::pair<Token, Error> GetToken() override {
+  Result<Token> GetToken() override {
     const int n = ++fetches;
     std::this_thread::sleep_for(delay);
-    if (!failure.empty()) return {Token(), Error::New(failure)};
+    if (!failure.empty()) return Error::New(failure);
     Token token;
     token.access_token = "token-" + std::to_string(n);
     if (lifetime_ != 0s) token.expiry = *now_ + lifetime_;
-    return {token, Error()};
+    return token;
   }
 
   std::atomic<int> fetches{0};
@@ -44,9 +44,9 @@ struct ReuseFixture {
         source(base, [this] { return now; }) {}
 
   std::string Access() {
-    auto [token, err] = source.GetToken();
-    EXPECT_FALSE(err) << err.text();
-    return token.access_token;
+    const Result<Token> token = source.GetToken();
+    EXPECT_TRUE(token.ok()) << token.error().text();
+    return token.ok() ? token->access_token : "";
   }
 
   TimePoint now = TimePoint() + 1000h;
@@ -76,8 +76,7 @@ TEST(ReuseTokenSourceTest, TokenWithoutExpiryIsReusedForever) {
 TEST(ReuseTokenSourceTest, FailureIsReturnedAndTheNextCallTriesAgain) {
   ReuseFixture f(60s);
   f.base->failure = "oauth2: \"invalid_grant\"";
-  auto [token, err] = f.source.GetToken();
-  EXPECT_EQ(err.text(), "oauth2: \"invalid_grant\"");
+  EXPECT_EQ(f.source.GetToken().error().text(), "oauth2: \"invalid_grant\"");
   f.base->failure.clear();
   EXPECT_EQ(f.Access(), "token-2");
 }
@@ -88,7 +87,7 @@ TEST(ReuseTokenSourceTest, ConcurrentCallersShareOneFetch) {
   std::vector<std::string> got(8);
   std::vector<std::thread> threads;
   for (std::string& slot : got) {
-    threads.emplace_back([&f, &slot] { slot = f.source.GetToken().first.access_token; });
+    threads.emplace_back([&f, &slot] { slot = f.source.GetToken()->access_token; });
   }
   for (std::thread& t : threads) t.join();
   EXPECT_EQ(f.base->fetches, 1);

@@ -8,6 +8,7 @@
 #include <optional>
 #include <string_view>
 
+#include "base/result.h"
 #include "text/go_quote.h"
 
 namespace nimbo::auth {
@@ -56,8 +57,8 @@ std::optional<long long> ExpiresIn(const json& body, std::string* why) {
 
 }  // namespace
 
-std::pair<Token, Error> TokenFromResponse(const HttpsResponse& response,
-                                          std::chrono::system_clock::time_point now) {
+Result<Token> TokenFromResponse(const HttpsResponse& response,
+                                std::chrono::system_clock::time_point now) {
   const bool failed = response.status < 200 || response.status > 299;
   const Error status_error = Error::Format("oauth2: cannot fetch token: {}\nResponse: {}",
                                            response.StatusText(), response.body);
@@ -67,7 +68,7 @@ std::pair<Token, Error> TokenFromResponse(const HttpsResponse& response,
   const auto unparsable = [&] {
     return failed ? status_error : Error::New("oauth2: cannot parse json: " + why);
   };
-  if (!body.is_object()) return {{}, unparsable()};
+  if (!body.is_object()) return unparsable();
 
   const auto code = TextField(body, "error", &why);
   const auto description = TextField(body, "error_description", &why);
@@ -77,22 +78,22 @@ std::pair<Token, Error> TokenFromResponse(const HttpsResponse& response,
   const auto refresh = TextField(body, "refresh_token", &why);
   const auto expires_in = ExpiresIn(body, &why);
   if (!code || !description || !uri || !access || !type || !refresh || !expires_in) {
-    return {{}, unparsable()};
+    return unparsable();
   }
   if (!code->empty()) {
     std::string text = "oauth2: " + text::Quote(*code);
     if (!description->empty()) text += " " + text::Quote(*description);
     if (!uri->empty()) text += " " + text::Quote(*uri);
-    return {{}, Error::New(std::move(text))};
+    return Error::New(std::move(text));
   }
-  if (failed) return {{}, status_error};
-  if (access->empty()) return {{}, Error::New("oauth2: server response missing access_token")};
+  if (failed) return status_error;
+  if (access->empty()) return Error::New("oauth2: server response missing access_token");
   Token token;
   token.access_token = *access;
   token.token_type = *type;
   token.refresh_token = *refresh;
   if (*expires_in != 0) token.expiry = now + std::chrono::seconds(*expires_in);
-  return {std::move(token), Error()};
+  return token;
 }
 
 }  // namespace nimbo::auth

@@ -6,6 +6,7 @@
 #include "auth/https_post.h"
 #include "auth/token.h"
 #include "base/error.h"
+#include "base/result.h"
 
 namespace nimbo::auth {
 
@@ -17,7 +18,7 @@ namespace nimbo::auth {
 // - any other status outside 2xx: oauth2: cannot fetch token: <status>\nResponse: <body>;
 // - a 2xx body that is no token response: oauth2: cannot parse json: <reason>;
 // - no access token: oauth2: server response missing access_token.
-std::pair<Token, Error> TokenFromResponse(const HttpsResponse& response,
-                                          std::chrono::system_clock::time_point now);
+Result<Token> TokenFromResponse(const HttpsResponse& response,
+                                std::chrono::system_clock::time_point now);
 
 }  // namespace nimbo::auth

@@ -34,12 +34,12 @@ TEST(TokenResponseTest, ReadsTheGrantedToken) {
        {"a", "", "", kNow + std::chrono::seconds(INT_MAX)}},
   };
   for (const auto& c : cases) {
-    auto [token, err] = TokenFromResponse(Response(200, c.body, "OK"), kNow);
-    ASSERT_FALSE(err) << c.body << ": " << err.text();
-    EXPECT_EQ(token.access_token, c.want.access_token) << c.body;
-    EXPECT_EQ(token.token_type, c.want.token_type) << c.body;
-    EXPECT_EQ(token.refresh_token, c.want.refresh_token) << c.body;
-    EXPECT_EQ(token.expiry, c.want.expiry) << c.body;
+    const Result<Token> token = TokenFromResponse(Response(200, c.body, "OK"), kNow);
+    ASSERT_TRUE(token.ok()) << c.body << ": " << token.error().text();
+    EXPECT_EQ(token->access_token, c.want.access_token) << c.body;
+    EXPECT_EQ(token->token_type, c.want.token_type) << c.body;
+    EXPECT_EQ(token->refresh_token, c.want.refresh_token) << c.body;
+    EXPECT_EQ(token->expiry, c.want.expiry) << c.body;
   }
 }
 
@@ -75,15 +75,16 @@ TEST(TokenResponseTest, ReportsWhyThereIsNoToken) {
       {200, "OK", "null", "oauth2: server response missing access_token"},
   };
   for (const auto& c : cases) {
-    auto [token, err] = TokenFromResponse(Response(c.status, c.body, c.reason), kNow);
-    EXPECT_EQ(err.text(), c.want) << c.status << " " << c.body;
+    EXPECT_EQ(TokenFromResponse(Response(c.status, c.body, c.reason), kNow).error().text(), c.want)
+        << c.status << " " << c.body;
   }
 }
 
 TEST(TokenResponseTest, QuotesControlCharactersInErrorCodes) {
-  auto [token, err] =
-      TokenFromResponse(Response(400, "{\"error\":\"a\\u0001\\t\\\\\u00e9\"}"), kNow);
-  EXPECT_EQ(err.text(), "oauth2: \"a\\x01\\t\\\\\u00e9\"");
+  EXPECT_EQ(TokenFromResponse(Response(400, "{\"error\":\"a\\u0001\\t\\\\\u00e9\"}"), kNow)
+                .error()
+                .text(),
+            "oauth2: \"a\\x01\\t\\\\\u00e9\"");
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include "auth/reuse_token_source.h"
 #include "auth/slash_path.h"
 #include "base/file_read.h"
+#include "base/result.h"
 
 namespace nimbo::auth {
 
@@ -12,19 +13,20 @@ std::string LocalRefreshTokenFilePath(const EnvLookup& getenv, bool windows) {
   return JoinSlashPath(dir, ".corvane/oauth2/oauth2_refresh_token");
 }
 
-std::pair<std::shared_ptr<TokenSource>, Error> TokenSourceFromWellKnownLocation(
-    const Io& io, const OAuthConfig& config) {
-  auto [refresh_token, err] = ReadWholeFile(LocalRefreshTokenFilePath(io.getenv));
-  if (err) {
-    return {nullptr, Error::Format("no local refresh token found; please run `gridctl auth "
-                                   "login` to retrieve a copy: {}",
-                                   err.text())};
+Result<std::shared_ptr<TokenSource>> TokenSourceFromWellKnownLocation(const Io& io,
+                                                                      const OAuthConfig& config) {
+  Result<std::string> refresh_token = ReadWholeFile(LocalRefreshTokenFilePath(io.getenv));
+  if (!refresh_token.ok()) {
+    return Error::Format(
+        "no local refresh token found; please run `gridctl auth login` to retrieve a copy: {}",
+        refresh_token.error().text());
   }
   HttpsOptions https;
   https.roots_file = io.getenv("GRPC_DEFAULT_SSL_ROOTS_FILE_PATH").value_or("");
   auto refreshing =
-      std::make_shared<RefreshTokenSource>(config, std::move(refresh_token), https, io.now);
-  return {std::make_shared<ReuseTokenSource>(std::move(refreshing), io.now), Error()};
+      std::make_shared<RefreshTokenSource>(config, *std::move(refresh_token), https, io.now);
+  return std::shared_ptr<TokenSource>(
+      std::make_shared<ReuseTokenSource>(std::move(refreshing), io.now));
 }
 
 }  // namespace nimbo::auth

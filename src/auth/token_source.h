@@ -11,6 +11,7 @@
 #include "auth/token.h"
 #include "base/error.h"
 #include "base/io.h"
+#include "base/result.h"
 
 namespace nimbo::auth {
 
@@ -18,7 +19,7 @@ namespace nimbo::auth {
 class TokenSource {
  public:
   virtual ~TokenSource() = default;
-  virtual std::pair<Token, Error> GetToken() = 0;
+  virtual Result<Token> GetToken() = 0;
 };
 
 #ifdef _WIN32
@@ -41,7 +42,7 @@ std::string LocalRefreshTokenFilePath(const EnvLookup& getenv, bool windows = kW
 // "no local refresh token found; please run `gridctl auth login` to retrieve a copy: <why>".
 // The HTTPS client trusts the system's roots, or the CA file named by
 // GRPC_DEFAULT_SSL_ROOTS_FILE_PATH (the variable with which tests point gRPC at a test CA).
-std::pair<std::shared_ptr<TokenSource>, Error> TokenSourceFromWellKnownLocation(
+Result<std::shared_ptr<TokenSource>> TokenSourceFromWellKnownLocation(
     const Io& io, const OAuthConfig& config = DefaultOauthConfig());
 
 }  // namespace nimbo::auth

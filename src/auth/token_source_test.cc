@@ -6,6 +6,7 @@
 
 #include <map>
 
+#include "base/result.h"
 #include "support/fake_token_endpoint.h"
 #include "support/temp_dir.h"
 #include "support/test_certificates.h"
@@ -63,7 +64,7 @@ struct ProfileFixture {
 
   std::string TokenFile() const { return home.path() + "/" + kRelativePath; }
 
-  std::pair<std::shared_ptr<TokenSource>, Error> Load() {
+  Result<std::shared_ptr<TokenSource>> Load() {
     return TokenSourceFromWellKnownLocation(io, config);
   }
 
@@ -75,16 +76,13 @@ struct ProfileFixture {
 
 TEST(TokenSourceTest, UnreadableRefreshTokenFileIsReportedWithTheReadError) {
   ProfileFixture f;
-  auto [missing, missing_err] = f.Load();
-  EXPECT_EQ(missing, nullptr);
-  EXPECT_EQ(missing_err.text(),
+  EXPECT_EQ(f.Load().error().text(),
             kNotFound + ("open " + f.TokenFile() + ": no such file or directory"));
 
   ASSERT_EQ(::mkdir((f.home.path() + "/.corvane").c_str(), 0700), 0);
   ASSERT_EQ(::mkdir((f.home.path() + "/.corvane/oauth2").c_str(), 0700), 0);
   ASSERT_EQ(::mkdir(f.TokenFile().c_str(), 0700), 0);
-  auto [directory, directory_err] = f.Load();
-  EXPECT_EQ(directory_err.text(), kNotFound + ("read " + f.TokenFile() + ": is a directory"));
+  EXPECT_EQ(f.Load().error().text(), kNotFound + ("read " + f.TokenFile() + ": is a directory"));
 }
 
 TEST(TokenSourceTest, FileWithoutReadPermissionIsReportedWithTheOpenError) {
@@ -92,20 +90,19 @@ TEST(TokenSourceTest, FileWithoutReadPermissionIsReportedWithTheOpenError) {
   ProfileFixture f;
   const std::string file = f.home.Write(kRelativePath, "r");
   ASSERT_EQ(::chmod(file.c_str(), 0), 0);
-  auto [source, err] = f.Load();
-  EXPECT_EQ(err.text(), kNotFound + ("open " + file + ": permission denied"));
+  EXPECT_EQ(f.Load().error().text(), kNotFound + ("open " + file + ": permission denied"));
 }
 
 TEST(TokenSourceTest, SendsTheWholeFileAsRefreshTokenAndReusesTheAccessToken) {
   ProfileFixture f;
   f.home.Write(kRelativePath, " spaced token\r\n");
-  auto [source, err] = f.Load();
-  ASSERT_FALSE(err) << err.text();
+  const Result<std::shared_ptr<TokenSource>> source = f.Load();
+  ASSERT_TRUE(source.ok()) << source.error().text();
 
   for (int i = 0; i < 3; ++i) {
-    auto [token, token_err] = source->GetToken();
-    ASSERT_FALSE(token_err) << token_err.text();
-    EXPECT_EQ(token.access_token, "access-1");
+    const Result<Token> token = (*source)->GetToken();
+    ASSERT_TRUE(token.ok()) << token.error().text();
+    EXPECT_EQ(token->access_token, "access-1");
   }
 
   const auto requests = f.endpoint.requests();
@@ -116,21 +113,21 @@ TEST(TokenSourceTest, SendsTheWholeFileAsRefreshTokenAndReusesTheAccessToken) {
 TEST(TokenSourceTest, EmptyFileGivesASourceThatCannotRefresh) {
   ProfileFixture f;
   f.home.Write(kRelativePath, "");
-  auto [source, err] = f.Load();
-  ASSERT_FALSE(err) << err.text();
+  const Result<std::shared_ptr<TokenSource>> source = f.Load();
+  ASSERT_TRUE(source.ok()) << source.error().text();
 
-  auto [token, token_err] = source->GetToken();
-  EXPECT_EQ(token_err.text(), "oauth2: token expired and refresh token is not set");
+  EXPECT_EQ((*source)->GetToken().error().text(),
+            "oauth2: token expired and refresh token is not set");
   EXPECT_TRUE(f.endpoint.requests().empty());
 }
 
 TEST(TokenSourceTest, TenMegabyteFileIsSentWhole) {
   ProfileFixture f;
   f.home.Write(kRelativePath, std::string(10 << 20, 'x'));
-  auto [source, err] = f.Load();
-  ASSERT_FALSE(err) << err.text();
+  const Result<std::shared_ptr<TokenSource>> source = f.Load();
+  ASSERT_TRUE(source.ok()) << source.error().text();
 
-  ASSERT_FALSE(source->GetToken().second);
+  ASSERT_TRUE((*source)->GetToken().ok());
 
   const auto requests = f.endpoint.requests();
   ASSERT_EQ(requests.size(), 1u);

@@ -14,14 +14,15 @@ TEST(ReadWholeFileTest, ReadsBytesUnchangedAndReportsFailuresLikePathErrors) {
   std::string bytes("\r\n\n{\0}\r\n", 8);
   std::ofstream(dir / "f", std::ios::binary) << bytes;
 
-  auto [content, err] = ReadWholeFile((dir / "f").string());
-  EXPECT_FALSE(err);
-  EXPECT_EQ(content, bytes);
+  const Result<std::string> content = ReadWholeFile((dir / "f").string());
+  ASSERT_TRUE(content.ok()) << content.error().text();
+  EXPECT_EQ(*content, bytes);
 
-  EXPECT_EQ(ReadWholeFile((dir / "missing").string()).second.text(),
+  EXPECT_EQ(ReadWholeFile((dir / "missing").string()).error().text(),
             "open " + (dir / "missing").string() + ": no such file or directory");
-  EXPECT_EQ(ReadWholeFile(dir.string()).second.text(), "read " + dir.string() + ": is a directory");
-  EXPECT_EQ(ReadWholeFile("").second.text(), "open : no such file or directory");
+  EXPECT_EQ(ReadWholeFile(dir.string()).error().text(),
+            "read " + dir.string() + ": is a directory");
+  EXPECT_EQ(ReadWholeFile("").error().text(), "open : no such file or directory");
   std::filesystem::remove_all(dir);
 }
 

@@ -6,17 +6,13 @@
 #include <cerrno>
 #include <cstring>
 
+#include "base/system_error_text.h"
+
 namespace nimbo {
-std::string LowerFirst(std::string text) {
-  if (!text.empty()) text[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(text[0])));
-  return text;
-}
 
-std::string ErrnoText(int err) { return LowerFirst(std::strerror(err)); }
-
-std::pair<std::string, Error> ReadWholeFile(const std::string& path) {
+Result<std::string> ReadWholeFile(const std::string& path) {
   int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return {"", Error::Format("open {}: {}", path, ErrnoText(errno))};
+  if (fd < 0) return Error::Format("open {}: {}", path, ErrnoText(errno));
   std::string content;
   char buf[1 << 16];
   while (true) {
@@ -29,12 +25,12 @@ std::pair<std::string, Error> ReadWholeFile(const std::string& path) {
     if (n < 0) {
       int err = errno;
       ::close(fd);
-      return {"", Error::Format("read {}: {}", path, ErrnoText(err))};
+      return Error::Format("read {}: {}", path, ErrnoText(err));
     }
     break;
   }
   ::close(fd);
-  return {std::move(content), Error()};
+  return content;
 }
 
 }  // namespace nimbo

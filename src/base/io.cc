@@ -22,13 +22,10 @@ Io& Io::Process() {
       if (v == nullptr) return std::nullopt;
       return std::string(v);
     };
-    p.getcwd = [](std::string* error) -> std::optional<std::string> {
+    p.getcwd = []() -> Result<std::string> {
       std::string buf(4096, '\0');
       while (::getcwd(buf.data(), buf.size()) == nullptr) {
-        if (errno != ERANGE) {
-          if (error != nullptr) *error = std::strerror(errno);
-          return std::nullopt;
-        }
+        if (errno != ERANGE) return Error::New(std::strerror(errno));
         buf.resize(buf.size() * 2);
       }
       buf.resize(std::strlen(buf.c_str()));
@@ -45,6 +42,11 @@ Io& Io::Process() {
     return p;
   }();
   return io;
+}
+
+void Io::Exit(int status) const {
+  exit(status);
+  std::abort();
 }
 
 }  // namespace nimbo

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "base/result.h"
+
 namespace nimbo {
 
 // Everything a command may take from or give to the process. Only `main` binds it to the real
@@ -18,13 +20,17 @@ struct Io {
   std::ostream* err = nullptr;  // standard error
   // The environment variable's value, or nullopt when it is unset.
   std::function<std::optional<std::string>(const std::string& name)> getenv;
-  // The working directory, or nullopt when it cannot be read (errno-style text in *error).
-  std::function<std::optional<std::string>(std::string* error)> getcwd;
+  // The working directory, or why it cannot be read (the system's text).
+  std::function<Result<std::string>()> getcwd;
   std::function<std::chrono::system_clock::time_point()> now;
   // Pauses the calling thread (the operation poller's waits).
   std::function<void(std::chrono::nanoseconds)> sleep;
-  // Ends the process with the status after flushing both streams. Never returns in production.
+  // Ends the process with the status after flushing both streams. Tests bind it to throw, so
+  // that a run ends where the process would; it must not return.
   std::function<void(int status)> exit;
+
+  // Ends the run through `exit`; a binding that returns is a fault and stops the process.
+  [[noreturn]] void Exit(int status) const;
 
   static Io& Process();
 };

@@ -31,12 +31,11 @@ std::vector<errors::UnsetRequiredFlag> UnsetRequiredFlagsOf(cli::Command* cmd) {
 void handleErrorAndExit(globalopts::GlobalOpts* globalOpts, const Error& err,
                         cli::Command* actualCmd) {
   Io& io = globalOpts->io();
-  auto [logger, loggerErr] = globalOpts->ToLogger();
-  if (loggerErr) {
-    fmt::print(*io.err, "Warning: failed to create logger: {}\n", loggerErr);
+  Result<std::unique_ptr<log::Logger>> logger = globalOpts->ToLogger();
+  if (!logger.ok()) {
+    fmt::print(*io.err, "Warning: failed to create logger: {}\n", logger.error());
     fmt::print(*io.out, "Encountered an error during command execution: {}\n", err);
-    io.exit(1);
-    return;
+    io.Exit(1);
   }
   std::optional<errors::UserFacingError> chosen = errors::UnwrapUserFacingError(err);
   if (!chosen) {
@@ -46,8 +45,8 @@ void handleErrorAndExit(globalopts::GlobalOpts* globalOpts, const Error& err,
       chosen = errors::RewriteUnknownMessage(err, UnsetRequiredFlagsOf(actualCmd));
     }
   }
-  logger->UserFacingError(&*chosen);
-  io.exit(chosen->ExitCode());
+  (*logger)->UserFacingError(&*chosen);
+  io.Exit(chosen->ExitCode());
 }
 
 void Main(Io& io) {
@@ -66,7 +65,7 @@ void Main(Io& io, globalopts::GlobalOpts& globalOpts) {
   if (!io.argv.empty()) args.assign(io.argv.begin() + 1, io.argv.end());
   auto [actualCmd, err] = root->ExecuteC(args);
   if (err) handleErrorAndExit(&globalOpts, err, actualCmd);
-  io.exit(0);
+  io.Exit(0);
 }
 
 }  // namespace nimbo::cmds

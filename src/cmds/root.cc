@@ -30,19 +30,19 @@ std::string underscoresToHyphens(std::string_view name) {
 
 Error logDiagnosticDebugInformation(globalopts::GlobalOpts* globalOpts,
                                     const std::vector<std::string>& processArgs) {
-  auto [logger, err] = globalOpts->ToLogger();
-  if (err) {
+  Result<std::unique_ptr<log::Logger>> logger = globalOpts->ToLogger();
+  if (!logger.ok()) {
     return Error::Format(
         "Fatal error: Failed to create logger: {}. Please make sure you have passed correct "
         "loggers configuration.",
-        err);
+        logger.error());
   }
-  std::string cwdErr;
-  std::optional<std::string> cwd = globalOpts->io().getcwd(&cwdErr);
-  if (!cwd)
-    return Error::Format("Fatal error: Failed to get current working directory: {}", cwdErr);
-  logger->Debugf("Executing command: '{}' in '{}'. Version: '{}'", fmt::join(processArgs, " "),
-                 *cwd, globalopts::Version);
+  Result<std::string> cwd = globalOpts->io().getcwd();
+  if (!cwd.ok()) {
+    return Error::Format("Fatal error: Failed to get current working directory: {}", cwd.error());
+  }
+  (*logger)->Debugf("Executing command: '{}' in '{}'. Version: '{}'", fmt::join(processArgs, " "),
+                    *cwd, globalopts::Version);
   return Error();
 }
 

@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include "base/result.h"
 #include "cli/completion.h"
 #include "errors/unknown_error_rewriting.h"
 #include "errors/user_facing_error.h"
@@ -49,19 +50,19 @@ void GlobalOpts::AddFlags(cli::Command& cmd) {
                   "The Platform API endpoint to connect to in format '<host>:<port>'.");
 }
 
-std::pair<std::unique_ptr<log::Logger>, Error> GlobalOpts::ToLogger() const {
-  auto [level, err] = log::ParseLevel(LogLevel);
-  if (err) return {nullptr, err};
-  std::unique_ptr<log::Logger> logger = JSONOutput ? log::NewProgrammaticJSONLogger(level, *io_)
-                                                   : log::NewHumanFriendlyLogger(level, *io_);
+Result<std::unique_ptr<log::Logger>> GlobalOpts::ToLogger() const {
+  Result<log::Level> level = log::ParseLevel(LogLevel);
+  if (!level.ok()) return level.error();
+  std::unique_ptr<log::Logger> logger = JSONOutput ? log::NewProgrammaticJSONLogger(*level, *io_)
+                                                   : log::NewHumanFriendlyLogger(*level, *io_);
   log::Logger* raw = logger.get();
   Io* io = io_;
   logger->SetMarshallErrorHandler([raw, io](const Error& marshalErr) {
     errors::UserFacingError u = errors::UnknownErrorCatchAll(marshalErr);
     raw->UserFacingError(&u);
-    io->exit(u.ExitCode());
+    io->Exit(u.ExitCode());
   });
-  return {std::move(logger), Error()};
+  return logger;
 }
 
 std::unique_ptr<grpc::ClientContext> GlobalOpts::ToContext() const {
@@ -71,8 +72,9 @@ std::unique_ptr<grpc::ClientContext> GlobalOpts::ToContext() const {
   return ctx;
 }
 
-rpc::ClientOptions GlobalOpts::ToGRPCClientOpts(std::shared_ptr<auth::TokenSource> tokens) const {
-  rpc::ClientOptions opts;
+client::ClientOptions GlobalOpts::ToGRPCClientOpts(
+    std::shared_ptr<auth::TokenSource> tokens) const {
+  client::ClientOptions opts;
   opts.user_agent = DefaultUserAgent;
   if (useCloudEndpoint_) {
     opts.target = cloudEndpoint_;
@@ -85,11 +87,11 @@ rpc::ClientOptions GlobalOpts::ToGRPCClientOpts(std::shared_ptr<auth::TokenSourc
   return opts;
 }
 
-std::pair<std::shared_ptr<rpc::Connection>, Error> GlobalOpts::ToGRPCClientConn() const {
+Result<std::shared_ptr<client::Connection>> GlobalOpts::ToGRPCClientConn() const {
   if (!tokens_) tokens_ = auth::TokenSourceFromWellKnownLocation(*io_, oauthConfig_);
-  auto [tokens, loadErr] = *tokens_;
-  if (useCloudEndpoint_ && loadErr) return {nullptr, loadErr};
-  return rpc::Dial(ToGRPCClientOpts(std::move(tokens)));
+  const Result<std::shared_ptr<auth::TokenSource>>& tokens = *tokens_;
+  if (useCloudEndpoint_ && !tokens.ok()) return tokens.error();
+  return client::Dial(ToGRPCClientOpts(tokens.ok() ? *tokens : nullptr));
 }
 
 void HideCloudGlobalOption(cli::Command& cmd) {

@@ -13,9 +13,10 @@
 #include "auth/token_source.h"
 #include "base/error.h"
 #include "base/io.h"
+#include "base/result.h"
 #include "cli/command.h"
+#include "client/connection.h"
 #include "log/logger.h"
-#include "rpc/connection.h"
 
 namespace nimbo::globalopts {
 
@@ -45,13 +46,13 @@ class GlobalOpts {
   bool IsCloud() const { return useCloudEndpoint_; }
 
   // A fresh logger for the configured level and mode, with the marshal-error handler set.
-  std::pair<std::unique_ptr<log::Logger>, Error> ToLogger() const;
+  Result<std::unique_ptr<log::Logger>> ToLogger() const;
 
   // A call context whose deadline is now plus the request time-out.
   std::unique_ptr<grpc::ClientContext> ToContext() const;
   CallOptions ToGRPCCallOpts() const { return {}; }
-  rpc::ClientOptions ToGRPCClientOpts(std::shared_ptr<auth::TokenSource> tokens) const;
-  std::pair<std::shared_ptr<rpc::Connection>, Error> ToGRPCClientConn() const;
+  client::ClientOptions ToGRPCClientOpts(std::shared_ptr<auth::TokenSource> tokens) const;
+  Result<std::shared_ptr<client::Connection>> ToGRPCClientConn() const;
 
   Io& io() const { return *io_; }
 
@@ -70,7 +71,7 @@ class GlobalOpts {
   auth::OAuthConfig oauthConfig_ = auth::DefaultOauthConfig();
   // Loaded on the first connection and shared by every later one, so that one run fetches
   // its access token once however many connections it opens.
-  mutable std::optional<std::pair<std::shared_ptr<auth::TokenSource>, Error>> tokens_;
+  mutable std::optional<Result<std::shared_ptr<auth::TokenSource>>> tokens_;
 };
 
 // Wraps the command's current help function so that the help page never lists --cloud.

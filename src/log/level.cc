@@ -6,7 +6,7 @@
 
 namespace nimbo::log {
 
-std::pair<Level, Error> ParseLevel(std::string_view text) {
+Result<Level> ParseLevel(std::string_view text) {
   static constexpr std::pair<std::string_view, Level> kLevels[] = {
       {"panic", Level::kPanic}, {"fatal", Level::kFatal},  {"error", Level::kError},
       {"warn", Level::kWarn},   {"warning", Level::kWarn}, {"info", Level::kInfo},
@@ -16,9 +16,9 @@ std::pair<Level, Error> ParseLevel(std::string_view text) {
   std::transform(lower.begin(), lower.end(), lower.begin(),
                  [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
   for (const auto& [name, level] : kLevels) {
-    if (lower == name) return {level, Error()};
+    if (lower == name) return level;
   }
-  return {Level::kInfo, Error::Format("Not a valid logger level: {}", text)};
+  return Error::Format("Not a valid logger level: {}", text);
 }
 
 std::string_view LevelName(Level level) {

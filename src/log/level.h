@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "base/error.h"
+#include "base/result.h"
 
 namespace nimbo::log {
 
@@ -22,7 +23,7 @@ enum class Level : std::uint32_t {
 
 // The level named by `text`, ignoring case ("warn" and "warning" are the same level); for any
 // other text the info level and "Not a valid logger level: <text>".
-std::pair<Level, Error> ParseLevel(std::string_view text);
+Result<Level> ParseLevel(std::string_view text);
 
 // The name written in JSON mode: "warning" for warn, "unknown" for a number outside the table.
 std::string_view LevelName(Level level);

@@ -15,17 +15,15 @@ TEST(ParseLevel, AcceptsEveryLevelNameIgnoringCase) {
       {"info", Level::kInfo},   {"Debug", Level::kDebug}, {"trace", Level::kTrace},
   };
   for (const auto& c : cases) {
-    const auto [level, error] = ParseLevel(c.text);
-    EXPECT_TRUE(error.ok()) << c.text;
-    EXPECT_EQ(level, c.want) << c.text;
+    const Result<Level> level = ParseLevel(c.text);
+    ASSERT_TRUE(level.ok()) << c.text;
+    EXPECT_EQ(*level, c.want) << c.text;
   }
 }
 
-TEST(ParseLevel, RejectsOtherTextsWithInfoAndTheTextAsTyped) {
+TEST(ParseLevel, RejectsOtherTextsWithTheTextAsTyped) {
   for (const char* text : {"verbose", "Verbose ", "", "warnings"}) {
-    const auto [level, error] = ParseLevel(text);
-    EXPECT_EQ(level, Level::kInfo);
-    EXPECT_EQ(error.text(), std::string("Not a valid logger level: ") + text);
+    EXPECT_EQ(ParseLevel(text).error().text(), std::string("Not a valid logger level: ") + text);
   }
 }
 

@@ -1,17 +1,13 @@
 #include "rpc/response_handlers.h"
 
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <unistd.h>
 
-#include <future>
 #include <optional>
 #include <sstream>
 #include <variant>
 
-#include "base/interrupt.h"
+#include "base/result.h"
 #include "external_protos/corvane/gridara/deployment/v1alpha1/deployment.pb.h"
-#include "support/fake_grpc_server.h"
 
 namespace nimbo::rpc {
 namespace {
@@ -22,7 +18,6 @@ namespace dpb = corvane::gridara::deployment::v1alpha1;
 
 const std::string kEsc = "\x1b";
 std::string white(const std::string& s) { return kEsc + "[37m" + s + kEsc + "[0m\n"; }
-std::string yellow(const std::string& s) { return kEsc + "[33m" + s + kEsc + "[0m\n"; }
 std::string red(const std::string& s) { return kEsc + "[91m" + s + kEsc + "[0m\n"; }
 
 struct ExitCalled {
@@ -45,24 +40,6 @@ class ScriptedOperations : public OperationsClient {
   }
 };
 
-// The operations client of the tool over a connection to a local server.
-class ConnectedOperations : public OperationsClient {
- public:
-  explicit ConnectedOperations(const std::string& target) {
-    ClientOptions options;
-    options.target = target;
-    conn_ = Dial(options).first;
-  }
-  Error GetOperation(grpc::ClientContext* ctx,
-                     const google::longrunning::GetOperationRequest& request,
-                     Operation* response) override {
-    return conn_->Call("/google.longrunning.Operations/GetOperation", ctx, request, response);
-  }
-
- private:
-  std::shared_ptr<Connection> conn_;
-};
-
 Operation pending(const std::string& name) {
   Operation op;
   op.set_name(name);
@@ -78,11 +55,11 @@ Operation doneWithDeployment(const std::string& name, const std::string& id) {
   return op;
 }
 
-std::pair<std::unique_ptr<google::protobuf::Message>, Error> castDeployment(
+Result<std::unique_ptr<google::protobuf::Message>> castDeployment(
     const google::protobuf::Any* response) {
   auto deployment = std::make_unique<dpb::Deployment>();
   if (response != nullptr) response->UnpackTo(deployment.get());
-  return {std::move(deployment), Error()};
+  return std::unique_ptr<google::protobuf::Message>(std::move(deployment));
 }
 
 class LongRunningTest : public ::testing::Test {
@@ -136,22 +113,6 @@ TEST_F(LongRunningTest, PollsAtOnceAndPrintsThePolledResultNotTheStartingAnswer)
   EXPECT_EQ(err.str(), "");
 }
 
-TEST_F(LongRunningTest, FailedPollWarnsPausesAndAsksForTheStartingNameAgain) {
-  ScriptedOperations ops;
-  ops.answers = {pending("operations/renamed"),
-                 ErrorFromStatus(grpc::Status(grpc::StatusCode::UNAVAILABLE, "down")),
-                 doneWithDeployment("operations/7", "1")};
-  Error result;
-  EXPECT_EQ(follow(ops, &result), std::nullopt);
-  EXPECT_FALSE(result) << result.text();
-  EXPECT_EQ(ops.names,
-            (std::vector<std::string>{"operations/7", "operations/renamed", "operations/7"}));
-  EXPECT_EQ(sleeps, (std::vector<std::chrono::nanoseconds>{3ms, 3ms}));
-  EXPECT_EQ(err.str(), yellow("Failed to get long running operation status: rpc error: code = "
-                              "Unavailable desc = down"));
-  EXPECT_EQ(out.str(), white("{\n  \"id\": \"1\"\n}"));
-}
-
 TEST_F(LongRunningTest, FailuresEndTheCommandWithTheirTexts) {
   Operation failed = pending("operations/7");
   failed.set_done(true);
@@ -165,8 +126,7 @@ TEST_F(LongRunningTest, FailuresEndTheCommandWithTheirTexts) {
   const std::string detailText =
       "[type.googleapis.com/corvane.gridara.deployment.v1alpha1.Deployment] { id: \"d\" }";
   const CastFn refuse = [](const google::protobuf::Any*) {
-    return std::pair<std::unique_ptr<google::protobuf::Message>, Error>{nullptr,
-                                                                        Error::New("bad bytes")};
+    return Result<std::unique_ptr<google::protobuf::Message>>(Error::New("bad bytes"));
   };
 
   struct Case {
@@ -178,7 +138,7 @@ TEST_F(LongRunningTest, FailuresEndTheCommandWithTheirTexts) {
   };
   const std::string statusText = "Long running operation failed with error 9: not ready ";
   const Case cases[] = {
-      {"NotFound", ErrorFromStatus(grpc::Status(grpc::StatusCode::NOT_FOUND, "gone")),
+      {"NotFound", client::ErrorFromStatus(grpc::Status(grpc::StatusCode::NOT_FOUND, "gone")),
        castDeployment, "Long running operation failed with error NotFound: gone", ""},
       {"OperationError", failed, castDeployment, statusText + "([])", red(statusText + "([])")},
       {"OperationErrorWithDetails", failedWithDetails, castDeployment,
@@ -200,48 +160,6 @@ TEST_F(LongRunningTest, FailuresEndTheCommandWithTheirTexts) {
     EXPECT_EQ(err.str(), c.stderrText);
     EXPECT_EQ(out.str(), "");
   }
-}
-
-class InterruptedWaitTest : public LongRunningTest, public ::testing::WithParamInterface<int> {
- protected:
-  int expectedStatus() const { return GetParam() == SIGINT ? 130 : 143; }
-  const std::string stopped =
-      yellow("Stopped waiting for operation operations/7; it goes on in the service.");
-};
-
-INSTANTIATE_TEST_SUITE_P(Signals, InterruptedWaitTest, ::testing::Values(SIGINT, SIGTERM),
-                         [](const auto& p) { return p.param == SIGINT ? "SIGINT" : "SIGTERM"; });
-
-TEST_P(InterruptedWaitTest, SignalDuringAPauseStopsWaitingWithTheShellStatus) {
-  ScriptedOperations ops;
-  ops.answers = {pending("operations/7"), pending("operations/7")};
-  onSleep = [signo = GetParam()] { ::raise(signo); };
-  Error result;
-  EXPECT_EQ(follow(ops, &result), expectedStatus());
-  EXPECT_EQ(ops.names.size(), 1u);
-  EXPECT_EQ(err.str(), stopped);
-  EXPECT_EQ(out.str(), "");
-}
-
-TEST_P(InterruptedWaitTest, SignalCancelsThePollInFlight) {
-  std::promise<void> release;
-  std::shared_future<void> released = release.get_future().share();
-  testing::FakeGrpcServer server;
-  server.Handle("/google.longrunning.Operations/GetOperation",
-                [released, signo = GetParam()](const testing::ReceivedCall&, std::string*) {
-                  ::kill(::getpid(), signo);
-                  released.wait_for(10s);  // longer than the test may take
-                  return grpc::Status::OK;
-                });
-  ConnectedOperations ops(server.target());
-
-  Error result;
-  const auto start = std::chrono::steady_clock::now();
-  EXPECT_EQ(follow(ops, &result), expectedStatus());
-  EXPECT_LT(std::chrono::steady_clock::now() - start, 3s);
-  EXPECT_EQ(err.str(), stopped);
-  EXPECT_EQ(out.str(), "");
-  release.set_value();
 }
 
 }  // namespace

@@ -61,8 +61,7 @@ std::vector<const FieldDescriptor*> annotatedFields(const Descriptor& msg) {
 
 [[noreturn]] void fatal(Io& io, const std::string& message) {
   *io.err << message << "\n";
-  io.exit(1);
-  std::abort();  // io.exit never returns in production
+  io.Exit(1);
 }
 
 std::string operationName(const char* prefix, const Descriptor& msg, const FieldDescriptor& f) {
@@ -205,14 +204,14 @@ std::unique_ptr<cli::Command> NewMethodCommand(const google::protobuf::MethodDes
   std::string path = fmt::format("/{}/{}", method.service()->full_name(), method.name());
   cmd->run = [&method, deps = std::move(deps), storage, path](
                  nimbo::cli::Command& c, const std::vector<std::string>&) -> Error {
-    auto [conn, connErr] = deps.connectionFactory();
-    if (connErr) return connErr;
+    Result<std::shared_ptr<client::Connection>> conn = deps.connectionFactory();
+    if (!conn.ok()) return conn.error();
     std::unique_ptr<grpc::ClientContext> ctx = deps.ctxFactory();
     std::unique_ptr<Message> request = CreateCliRequest(*method.input_type(), c, *deps.io);
     deps.callOptionsFactory();
     std::unique_ptr<Message> response(
         MessageFactory::generated_factory()->GetPrototype(method.output_type())->New());
-    if (Error err = conn->Call(path, ctx.get(), *request, response.get())) return err;
+    if (Error err = (*conn)->Call(path, ctx.get(), *request, response.get())) return err;
     return deps.responseHandler(c, *response);
   };
   return cmd;

@@ -11,15 +11,16 @@
 
 #include "base/error.h"
 #include "base/io.h"
+#include "base/result.h"
 #include "cli/command.h"
-#include "rpc/connection.h"
+#include "client/connection.h"
 
 namespace nimbo::schema {
 
 // The four callables a schema-derived command receives. They are captured when the command is
 // made and called only when it runs, so they may read options that are parsed later.
 struct MethodCommandDeps {
-  std::function<std::pair<std::shared_ptr<rpc::Connection>, Error>()> connectionFactory;
+  std::function<Result<std::shared_ptr<client::Connection>>()> connectionFactory;
   std::function<std::unique_ptr<grpc::ClientContext>()> ctxFactory;
   // The tool passes no per-call options; the factory is still called at its place in the run.
   std::function<void()> callOptionsFactory;

@@ -1,8 +1,8 @@
 #include "cmds/doc/doc.h"
 
-#include "cmds/doc/json_output/output_registry.h"
-#include "cmds/doc/markdown.h"
-#include "cmds/doc/page_files.h"
+#include "cmds/json_outputs.h"
+#include "docgen/markdown.h"
+#include "docgen/page_files.h"
 
 namespace nimbo::cmds::doc {
 
@@ -14,14 +14,14 @@ void docCmdOpts::addFlags(cli::Command& cmd) {
 }
 
 Error docCmdOpts::ensureOutputDirectory() const {
-  if (Error err = MkdirAll(outputDir)) {
+  if (Error err = docgen::MkdirAll(outputDir)) {
     return Error::Format("failed to create output directory: {}: {}", outputDir, err);
   }
   return Error();
 }
 
 Error docCmdOpts::generateMarkdownDocs(cli::Command& root) const {
-  if (Error err = genMarkdownTree(root, outputDir, json_output::RegisteredJsonOutputs())) {
+  if (Error err = docgen::genMarkdownTree(root, outputDir, RegisteredJsonOutputs())) {
     return Error::Format("Failed to generate markdown documentation: {}", err);
   }
   return Error();
@@ -34,7 +34,7 @@ std::unique_ptr<cli::Command> NewDocCmd(globalopts::GlobalOpts* /*globalOpts*/) 
   cmd->short_desc = "Generate Markdown documentation for this tool.";
   cmd->hidden = true;
   cmd->run = [opts](cli::Command& c, const std::vector<std::string>&) -> Error {
-    if (Error err = json_output::RegisteredJsonOutputs().ValidateJsonOutputs()) return err;
+    if (Error err = RegisteredJsonOutputs().ValidateJsonOutputs()) return err;
     if (Error err = opts->ensureOutputDirectory()) return err;
     return opts->generateMarkdownDocs(c.Root());
   };

@@ -1,4 +1,4 @@
-#include "cmds/doc/markdown.h"
+#include "docgen/markdown.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -10,10 +10,10 @@
 #include "cmds/version/json_output.h"
 #include "support/temp_dir.h"
 
-namespace nimbo::cmds::doc {
+namespace nimbo::docgen {
 namespace {
 
-using json_output::OutputRegistry;
+namespace version = cmds::version;
 
 // tool (persistent --verbose, hidden --secret)
 //   group: long description; run-me (required, optional and hidden flags, example), quiet (no
@@ -85,9 +85,9 @@ struct Tree {
 };
 
 std::string page(cli::Command& cmd, const OutputRegistry& registry = {}) {
-  auto [text, err] = genMarkdown(cmd, registry);
-  EXPECT_EQ(err.text(), "");
-  return text;
+  Result<std::string> text = genMarkdown(cmd, registry);
+  EXPECT_TRUE(text.ok()) << text.error().text();
+  return text.ok() ? *text : "";
 }
 
 TEST(GenMarkdownTest, LeafPageHasUsageExampleAndThreeFlagSections) {
@@ -179,10 +179,9 @@ TEST(GenMarkdownTest, UnrenderableExampleFailsThePage) {
   Tree t;
   OutputRegistry registry;
   registry.registerJsonOutput(
-      "tool group quiet", std::make_shared<json_output::JsonOutput>(json_output::JsonOutput{
-                              json_output::ExampleValue(), version::VersionJsonOutput()->Fields}));
-  auto [text, err] = genMarkdown(*t.quiet, registry);
-  EXPECT_EQ(err.text(),
+      "tool group quiet", std::make_shared<JsonOutput>(
+                              JsonOutput{ExampleValue(), version::VersionJsonOutput()->Fields}));
+  EXPECT_EQ(genMarkdown(*t.quiet, registry).error().text(),
             "failed to generate json response section for command tool group quiet: failed to "
             "render code snippet: StructuredExample is absent");
 }
@@ -233,4 +232,4 @@ TEST(EscapedTest, ReplacesFiveCharactersOnly) {
 }
 
 }  // namespace
-}  // namespace nimbo::cmds::doc
+}  // namespace nimbo::docgen

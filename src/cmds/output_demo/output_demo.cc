@@ -11,8 +11,9 @@ std::unique_ptr<cli::Command> NewCmd(globalopts::GlobalOpts* globalOpts) {
   cmd->short_desc = "Runs a short demo of wide range of CLI output formats and conventions.";
   cmd->hidden = true;
   cmd->run = [globalOpts](cli::Command&, const std::vector<std::string>&) -> Error {
-    auto [logger, err] = globalOpts->ToLogger();
-    if (err) return err;
+    Result<std::unique_ptr<log::Logger>> made = globalOpts->ToLogger();
+    if (!made.ok()) return made.error();
+    log::Logger* logger = made->get();
     logger->Infof("Is human-friendly mode: {}", logger->IsHumanFriendly());
     logger->Infof("This is info level logging");
     logger->Warnf("This is warning level logging");

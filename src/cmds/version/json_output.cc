@@ -5,11 +5,11 @@
 namespace nimbo::cmds::version {
 namespace {
 
-using doc::json_output::ExampleValue;
-using doc::json_output::JsonOutput;
-using doc::json_output::Kind;
-using doc::json_output::Leaf;
-using doc::json_output::TopLevel;
+using docgen::ExampleValue;
+using docgen::JsonOutput;
+using docgen::Kind;
+using docgen::Leaf;
+using docgen::TopLevel;
 
 }  // namespace
 

@@ -2,10 +2,10 @@
 
 #include <memory>
 
-#include "cmds/doc/json_output/json_output.h"
+#include "docgen/json_output.h"
 
 namespace nimbo::cmds::version {
 
-std::shared_ptr<const doc::json_output::JsonOutput> VersionJsonOutput();
+std::shared_ptr<const docgen::JsonOutput> VersionJsonOutput();
 
 }  // namespace nimbo::cmds::version

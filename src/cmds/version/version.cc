@@ -20,8 +20,9 @@ std::unique_ptr<cli::Command> NewVersionCommand(globalopts::GlobalOpts* globalOp
   cmd->use = "version";
   cmd->short_desc = "Display the version of this tool.";
   cmd->run = [globalOpts](cli::Command&, const std::vector<std::string>&) -> Error {
-    auto [logger, err] = globalOpts->ToLogger();
-    if (err) return err;
+    Result<std::unique_ptr<log::Logger>> made = globalOpts->ToLogger();
+    if (!made.ok()) return made.error();
+    log::Logger* logger = made->get();
     versionGuaranteedOutput out(globalopts::Version);
     logger->GuaranteedOutput(&out);
     return Error();

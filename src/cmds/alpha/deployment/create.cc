@@ -1,8 +1,9 @@
+#include "cmds/alpha/deployment/create.h"
+
 #include <fstream>
 #include <sstream>
 
 #include "base/file_read.h"
-#include "cmds/alpha/deployment/deployment.h"
 #include "cmds/alpha/deployment/long_running.h"
 #include "cmds/method_deps.h"
 #include "errors/user_facing_error.h"
@@ -14,8 +15,9 @@ namespace nimbo::cmds::alpha::deployment {
 Error overrideLaunchConfigFlagValue(cli::Command& cmd) {
   std::string path;
   if (Error err = cmd.Flags().GetString(launchConfigFlag, &path)) return err;
-  auto [content, readErr] = ReadWholeFile(path);
-  if (readErr) return readErr;
+  Result<std::string> read = ReadWholeFile(path);
+  if (!read.ok()) return read.error();
+  const std::string& content = *read;
   // A proto3 string must be UTF-8: refuse the file instead of sending corrupt data.
   if (!text::IsValidUtf8(content)) {
     return errors::NewUserFacingError(

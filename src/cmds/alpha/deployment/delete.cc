@@ -1,4 +1,5 @@
-#include "cmds/alpha/deployment/deployment.h"
+#include "cmds/alpha/deployment/delete.h"
+
 #include "cmds/alpha/deployment/long_running.h"
 #include "cmds/method_deps.h"
 #include "schema/service_commands.h"

@@ -1,5 +1,9 @@
 #include "cmds/alpha/deployment/deployment.h"
 
+#include "cmds/alpha/deployment/create.h"
+#include "cmds/alpha/deployment/delete.h"
+#include "cmds/alpha/deployment/list.h"
+
 namespace nimbo::cmds::alpha::deployment {
 
 CmdStructure NewDeploymentCmdStructure(globalopts::GlobalOpts* globalOpts) {

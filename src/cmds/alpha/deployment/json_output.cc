@@ -7,14 +7,14 @@ namespace nimbo::cmds::alpha::deployment {
 namespace {
 
 namespace v1alpha1 = corvane::gridara::deployment::v1alpha1;
-using doc::json_output::ExampleValue;
-using doc::json_output::FieldInfo;
-using doc::json_output::Inner;
-using doc::json_output::JsonOutput;
-using doc::json_output::Kind;
-using doc::json_output::Leaf;
-using doc::json_output::StringLeaf;
-using doc::json_output::TopLevel;
+using docgen::ExampleValue;
+using docgen::FieldInfo;
+using docgen::Inner;
+using docgen::JsonOutput;
+using docgen::Kind;
+using docgen::Leaf;
+using docgen::StringLeaf;
+using docgen::TopLevel;
 
 }  // namespace
 
@@ -96,8 +96,8 @@ const v1alpha1::Deployment& DeploymentStructuredExample() {
     flag->set_worker_type("workerType");
     flag->set_key("workerFlagKey");
     flag->set_value("workerFlagValue");
-    *d->mutable_start_time() = doc::json_output::GetPlaceholderStartTime();
-    *d->mutable_stop_time() = doc::json_output::GetPlaceholderStopTime();
+    *d->mutable_start_time() = docgen::GetPlaceholderStartTime();
+    *d->mutable_stop_time() = docgen::GetPlaceholderStopTime();
     v1alpha1::WorkerCapacity* capacity = d->add_worker_connection_capacities();
     capacity->set_worker_type("workerType");
     capacity->set_max_capacity(100);
@@ -108,7 +108,7 @@ const v1alpha1::Deployment& DeploymentStructuredExample() {
     rateLimit->set_requests_in_duration(10);
     d->set_description("deploymentDescription");
     d->set_runtime_version("runtimeVersion");
-    *d->mutable_expiry_time() = doc::json_output::GetPlaceholderStopTime();
+    *d->mutable_expiry_time() = docgen::GetPlaceholderStopTime();
     return deployment;
   }();
   return example;

@@ -1,4 +1,5 @@
-#include "cmds/alpha/deployment/deployment.h"
+#include "cmds/alpha/deployment/list.h"
+
 #include "cmds/method_deps.h"
 #include "errors/user_facing_error.h"
 #include "external_protos/corvane/gridara/deployment/v1alpha1/deployment.pb.h"
@@ -17,8 +18,9 @@ std::function<Error(cli::Command&, const google::protobuf::Message&)>
 createListDeploymentResponseHandler(globalopts::GlobalOpts* globalOpts,
                                     std::shared_ptr<listWalk> walk) {
   return [globalOpts, walk](cli::Command& cmd, const google::protobuf::Message& message) -> Error {
-    auto [logger, err] = globalOpts->ToLogger();
-    if (err) return err;
+    Result<std::unique_ptr<log::Logger>> made = globalOpts->ToLogger();
+    if (!made.ok()) return made.error();
+    log::Logger* logger = made->get();
     logger->GuaranteedOutputProto(&message);
     const auto& response =
         static_cast<const corvane::gridara::deployment::v1alpha1::ListDeploymentsResponse&>(

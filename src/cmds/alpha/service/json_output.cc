@@ -5,12 +5,12 @@
 namespace nimbo::cmds::alpha::service {
 namespace {
 
-using doc::json_output::ExampleValue;
-using doc::json_output::JsonOutput;
-using doc::json_output::Kind;
-using doc::json_output::Leaf;
-using doc::json_output::StringLeaf;
-using doc::json_output::TopLevel;
+using docgen::ExampleValue;
+using docgen::JsonOutput;
+using docgen::Kind;
+using docgen::Leaf;
+using docgen::StringLeaf;
+using docgen::TopLevel;
 
 }  // namespace
 

@@ -1,14 +1,16 @@
-#include "cmds/doc/json_output/output_registry.h"
+#include "cmds/json_outputs.h"
 
 #include <gtest/gtest.h>
 
 #include "cmds/alpha/deployment/json_output.h"
 
-namespace nimbo::cmds::doc::json_output {
+namespace nimbo::docgen {
 namespace {
 
+namespace alpha = cmds::alpha;
+
 TEST(OutputRegistryTest, ToolDescriptionsAreRegisteredUnderCommandPathsAndValid) {
-  const OutputRegistry& registry = RegisteredJsonOutputs();
+  const OutputRegistry& registry = cmds::RegisteredJsonOutputs();
   std::vector<std::string> paths;
   for (const auto& [path, output] : registry.JsonOutputs) paths.push_back(path);
   EXPECT_EQ(paths, (std::vector<std::string>{
@@ -25,7 +27,7 @@ TEST(OutputRegistryTest, ToolDescriptionsAreRegisteredUnderCommandPathsAndValid)
 
 TEST(OutputRegistryTest, DuplicatePathIsReportedAlthoughReplaced) {
   OutputRegistry registry;
-  registerJsonOutputs(registry);
+  cmds::registerJsonOutputs(registry);
   auto list = alpha::deployment::ListDeploymentJsonOutput();
   registry.registerJsonOutput("nimbo version", list);
   registry.registerJsonOutput("nimbo version", list);
@@ -55,4 +57,4 @@ TEST(OutputRegistryTest, BrokenDescriptionNamesItsCommandPath) {
 }
 
 }  // namespace
-}  // namespace nimbo::cmds::doc::json_output
+}  // namespace nimbo::docgen

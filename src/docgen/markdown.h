@@ -5,21 +5,20 @@
 #include <utility>
 
 #include "base/error.h"
+#include "base/result.h"
 #include "cli/command.h"
-#include "cmds/doc/json_output/json_output.h"
-#include "cmds/doc/json_output/output_registry.h"
+#include "docgen/json_output.h"
+#include "docgen/output_registry.h"
 
-namespace nimbo::cmds::doc {
+namespace nimbo::docgen {
 
 // Writes the page of `cmd` and of every visible command below it into `dir`, each page after
 // those of its descendants. Pages written before a failure stay.
-Error genMarkdownTree(cli::Command& cmd, const std::string& dir,
-                      const json_output::OutputRegistry& registry);
+Error genMarkdownTree(cli::Command& cmd, const std::string& dir, const OutputRegistry& registry);
 
 // The Markdown page of one command: title, descriptions, usage line, examples, flags,
 // subcommands and, when one is registered for it, the JSON output.
-std::pair<std::string, Error> genMarkdown(cli::Command& cmd,
-                                          const json_output::OutputRegistry& registry);
+Result<std::string> genMarkdown(cli::Command& cmd, const OutputRegistry& registry);
 
 // The required, optional and global flag sections; a section with no visible flag is left out.
 void addFlags(std::string& page, cli::Command& cmd);
@@ -28,7 +27,7 @@ void addFlags(std::string& page, cli::Command& cmd);
 void addSubCommands(std::string& page, cli::Command& cmd);
 
 // The example of the JSON output and the table of its documented fields.
-Error addJsonOutput(std::string& page, const json_output::JsonOutput& output);
+Error addJsonOutput(std::string& page, const JsonOutput& output);
 
 // The page file of a command path: words joined by "-", "_" replaced by "-", ".md" appended,
 // below `dir` unless it is empty.
@@ -37,4 +36,4 @@ std::string filePath(std::string_view cmdPath, std::string_view dir);
 // Escapes & ' < > and " as HTML entities.
 std::string escaped(std::string_view text);
 
-}  // namespace nimbo::cmds::doc
+}  // namespace nimbo::docgen

@@ -1,4 +1,4 @@
-#include "cmds/doc/json_output/json_output.h"
+#include "docgen/json_output.h"
 
 #include <google/protobuf/struct.pb.h>
 #include <google/protobuf/util/time_util.h>
@@ -13,8 +13,11 @@
 #include "cmds/version/json_output.h"
 #include "cmds/version/version.h"
 
-namespace nimbo::cmds::doc::json_output {
+namespace nimbo::docgen {
 namespace {
+
+namespace alpha = cmds::alpha;
+namespace version = cmds::version;
 
 namespace v1alpha1 = corvane::gridara::deployment::v1alpha1;
 
@@ -291,9 +294,9 @@ class IsZeroValueTest : public ::testing::TestWithParam<ZeroCase> {};
 
 TEST_P(IsZeroValueTest, ByKind) {
   EXPECT_EQ(GetParam().value.Kind(), GetParam().kind);
-  auto [zero, err] = isZeroValue(GetParam().value);
-  EXPECT_EQ(err.text(), "");
-  EXPECT_EQ(zero, GetParam().zero);
+  const Result<bool> zero = isZeroValue(GetParam().value);
+  ASSERT_TRUE(zero.ok()) << zero.error().text();
+  EXPECT_EQ(*zero, GetParam().zero);
 }
 
 ExampleValue deploymentMember(const std::string& name, const v1alpha1::Deployment& d) {
@@ -333,8 +336,9 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& testInfo) { return testInfo.param.label; });
 
 TEST(IsZeroValueTest, StructIsNotAZeroValueCandidate) {
-  auto [zero, err] = isZeroValue(ExampleValue::OfMessage(std::make_shared<v1alpha1::Deployment>()));
-  EXPECT_EQ(err.text(), "unsupported Kind: \"struct\"");
+  EXPECT_EQ(
+      isZeroValue(ExampleValue::OfMessage(std::make_shared<v1alpha1::Deployment>())).error().text(),
+      "unsupported Kind: \"struct\"");
 }
 
 TEST(ExampleValueTest, MessageMembersAreSchemaFieldsOnly) {
@@ -356,10 +360,10 @@ TEST(ExampleValueTest, MessageMembersAreSchemaFieldsOnly) {
 // ---- rendering ----
 
 TEST(RenderCodeSnippetTest, DeploymentInJsonMappingIndentedByTwo) {
-  auto [text, err] = RenderCodeSnippet(ExampleValue::OfMessage(
+  const Result<std::string> text = RenderCodeSnippet(ExampleValue::OfMessage(
       std::make_shared<v1alpha1::Deployment>(alpha::deployment::DeploymentStructuredExample())));
-  ASSERT_EQ(err.text(), "");
-  EXPECT_EQ(text, R"({
+  ASSERT_TRUE(text.ok()) << text.error().text();
+  EXPECT_EQ(*text, R"({
   "id": "deploymentId",
   "projectName": "projectName",
   "name": "deploymentName",
@@ -404,9 +408,10 @@ TEST(RenderCodeSnippetTest, DeploymentInJsonMappingIndentedByTwo) {
 }
 
 TEST(RenderCodeSnippetTest, CustomRecordByItsOwnJson) {
-  auto [text, err] = RenderCodeSnippet(version::VersionJsonOutput()->StructuredExample);
-  EXPECT_EQ(err.text(), "");
-  EXPECT_EQ(text, "{\"version\":\"20190905.152225.e2810facc8\"}");
+  const Result<std::string> text =
+      RenderCodeSnippet(version::VersionJsonOutput()->StructuredExample);
+  ASSERT_TRUE(text.ok()) << text.error().text();
+  EXPECT_EQ(*text, "{\"version\":\"20190905.152225.e2810facc8\"}");
 }
 
 // ---- leaves ----
@@ -475,4 +480,4 @@ TEST(PlaceholderTimeTest, StartAndStopOfFirstHourOf2019) {
 }
 
 }  // namespace
-}  // namespace nimbo::cmds::doc::json_output
+}  // namespace nimbo::docgen

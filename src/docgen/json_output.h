@@ -9,10 +9,11 @@
 #include <vector>
 
 #include "base/error.h"
-#include "cmds/doc/json_output/example_value.h"
-#include "cmds/doc/json_output/kind.h"
+#include "base/result.h"
+#include "docgen/example_value.h"
+#include "docgen/kind.h"
 
-namespace nimbo::cmds::doc::json_output {
+namespace nimbo::docgen {
 
 // One node of the description of a command's JSON output: a member of the printed result,
 // named as the example shows it. Leaves carry the kind and text that the documentation prints;
@@ -20,7 +21,7 @@ namespace nimbo::cmds::doc::json_output {
 // "top_level". Every member has an initializer so that designated initializers may leave any out.
 struct FieldInfo {
   std::string Name{};
-  json_output::Kind Kind = json_output::Kind::Invalid;
+  docgen::Kind Kind = docgen::Kind::Invalid;
   std::string Description{};
   // The JSON form shows the member as a string although its value is not one (an enum, a
   // timestamp, a duration); the value is then not looked at further.
@@ -53,7 +54,7 @@ struct JsonOutput {
 // A documented leaf with its dotted name, such as workerFlags[i].key.
 struct leafNodeField {
   std::string FullName;
-  const json_output::FieldInfo* FieldInfo = nullptr;
+  const docgen::FieldInfo* FieldInfo = nullptr;
 };
 
 // Checks a description: its tree, the rendering of its example, and the example against the
@@ -65,11 +66,11 @@ Error validateField(const ExampleValue& value, const FieldInfo& field);
 
 // Whether the value is the zero value of its kind (every documented member of an example must
 // hold another value).
-std::pair<bool, Error> isZeroValue(const ExampleValue& value);
+Result<bool> isZeroValue(const ExampleValue& value);
 
 // The example as the command prints it in JSON mode: a message in its JSON mapping indented by
 // two blanks, a custom result value by its own JSON form.
-std::pair<std::string, Error> RenderCodeSnippet(const ExampleValue& example);
+Result<std::string> RenderCodeSnippet(const ExampleValue& example);
 
 // Appends the leaves below `field` to `leaves`, named with `prefix`, in the order of the tree.
 std::vector<leafNodeField> GetLeafNodeChildFields(std::string prefix, const FieldInfo& field,
@@ -79,4 +80,4 @@ std::vector<leafNodeField> GetLeafNodeChildFields(std::string prefix, const Fiel
 google::protobuf::Timestamp GetPlaceholderStartTime();
 google::protobuf::Timestamp GetPlaceholderStopTime();
 
-}  // namespace nimbo::cmds::doc::json_output
+}  // namespace nimbo::docgen

@@ -1,10 +1,11 @@
-#include "cmds/doc/json_output/json_output.h"
+#include "docgen/json_output.h"
 
 #include <google/protobuf/message.h>
 
+#include "base/result.h"
 #include "log/proto_json.h"
 
-namespace nimbo::cmds::doc::json_output {
+namespace nimbo::docgen {
 namespace {
 
 // 2019-01-01T00:00:00Z in seconds since the Unix epoch.
@@ -56,7 +57,7 @@ Error ValidateJsonOutput(const JsonOutput* output) {
     return Error::New(
         "top level FieldInfo is leaf node (JsonOutput does not contain child fields)");
   }
-  if (Error err = RenderCodeSnippet(output->StructuredExample).second) {
+  if (Error err = RenderCodeSnippet(output->StructuredExample).error()) {
     return Error::Format("failed to render code snippet: {}", err);
   }
   return validateField(output->StructuredExample, *output->Fields);
@@ -95,10 +96,11 @@ Error validateField(const ExampleValue& value, const FieldInfo& field) {
     return Error();
   }
 
-  auto [zero, zeroErr] = isZeroValue(value);
-  if (zeroErr)
-    return Error::Format("zero value check for field \"{}\" failed: {}", field.Name, zeroErr);
-  if (zero) {
+  Result<bool> zero = isZeroValue(value);
+  if (!zero.ok()) {
+    return Error::Format("zero value check for field \"{}\" failed: {}", field.Name, zero.error());
+  }
+  if (*zero) {
     return Error::Format(
         "field \"{}\" is of zero value in the StructuredExample, a valid value is required",
         field.Name);
@@ -142,54 +144,53 @@ Error validateField(const ExampleValue& value, const FieldInfo& field) {
   }
 }
 
-std::pair<bool, Error> isZeroValue(const ExampleValue& value) {
+Result<bool> isZeroValue(const ExampleValue& value) {
   switch (value.Kind()) {
     case Kind::Invalid:
-      return {true, Error()};
+      return true;
     case Kind::Bool:
-      return {!value.Bool(), Error()};
+      return !value.Bool();
     case Kind::Int:
     case Kind::Int8:
     case Kind::Int16:
     case Kind::Int32:
     case Kind::Int64:
-      return {value.Int() == 0, Error()};
+      return value.Int() == 0;
     case Kind::Uint:
     case Kind::Uint8:
     case Kind::Uint16:
     case Kind::Uint32:
     case Kind::Uint64:
-      return {value.Uint() == 0, Error()};
+      return value.Uint() == 0;
     case Kind::Float32:
     case Kind::Float64:
-      return {value.Float() == 0, Error()};
+      return value.Float() == 0;
     case Kind::Array:
     case Kind::Map:
     case Kind::Slice:
     case Kind::String:
-      return {value.Len() == 0, Error()};
+      return value.Len() == 0;
     case Kind::Ptr:
     case Kind::Interface:
-      return {value.IsNil(), Error()};
+      return value.IsNil();
     default:
-      return {false, Error::Format("unsupported Kind: \"{}\"", KindName(value.Kind()))};
+      return Error::Format("unsupported Kind: \"{}\"", KindName(value.Kind()));
   }
 }
 
-std::pair<std::string, Error> RenderCodeSnippet(const ExampleValue& example) {
-  if (example.Kind() == Kind::Invalid) return {"", Error::New("StructuredExample is absent")};
+Result<std::string> RenderCodeSnippet(const ExampleValue& example) {
+  if (example.Kind() == Kind::Invalid) return Error::New("StructuredExample is absent");
   if (const google::protobuf::Message* message = example.AsProto()) {
     std::string json;
     if (Error err = log::ProtoToIndentedJson(*message, &json)) {
-      return {"",
-              Error::Format("failed to generate example code snippet from proto object: {}", err)};
+      return Error::Format("failed to generate example code snippet from proto object: {}", err);
     }
-    return {std::move(json), Error()};
+    return json;
   }
   if (const log::CustomGuaranteedMessage* custom = example.AsCustom()) {
-    return {custom->JSON(), Error()};
+    return custom->JSON();
   }
-  return {"", Error::New("unable to interpret the structuredExample as either Proto or Custom")};
+  return Error::New("unable to interpret the structuredExample as either Proto or Custom");
 }
 
 std::vector<leafNodeField> GetLeafNodeChildFields(std::string prefix, const FieldInfo& field,
@@ -238,4 +239,4 @@ std::shared_ptr<const FieldInfo> TopLevel(std::vector<FieldInfo> children) {
   return std::make_shared<const FieldInfo>(Inner("top_level", std::move(children)));
 }
 
-}  // namespace nimbo::cmds::doc::json_output
+}  // namespace nimbo::docgen

@@ -1,4 +1,4 @@
-#include "cmds/doc/page_files.h"
+#include "docgen/page_files.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -8,7 +8,7 @@
 
 #include "support/temp_dir.h"
 
-namespace nimbo::cmds::doc {
+namespace nimbo::docgen {
 namespace {
 
 bool isDir(const std::string& path) {
@@ -46,4 +46,4 @@ TEST(WriteFileTest, CreatesThenReplacesContent) {
 }
 
 }  // namespace
-}  // namespace nimbo::cmds::doc
+}  // namespace nimbo::docgen

@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "base/error.h"
-#include "cmds/doc/json_output/json_output.h"
+#include "docgen/json_output.h"
 
-namespace nimbo::cmds::doc::json_output {
+namespace nimbo::docgen {
 
 // The JSON output descriptions by command path ("nimbo alpha deployment list"), with the
 // errors found while they were registered.
@@ -27,10 +27,4 @@ struct OutputRegistry {
   const JsonOutput* Lookup(const std::string& cmdPath) const;
 };
 
-// Registers the descriptions of the tool's six commands that print results.
-void registerJsonOutputs(OutputRegistry& registry);
-
-// The tool's registry, filled on first use (only `doc` reads it) and read-only afterwards.
-const OutputRegistry& RegisteredJsonOutputs();
-
-}  // namespace nimbo::cmds::doc::json_output
+}  // namespace nimbo::docgen

@@ -1,4 +1,4 @@
-#include "rpc/connection.h"
+#include "client/connection.h"
 
 #include <grpcpp/create_channel.h>
 #include <grpcpp/impl/client_unary_call.h>
@@ -14,7 +14,7 @@
 
 #include "base/grpc_code.h"
 
-namespace nimbo::rpc {
+namespace nimbo::client {
 namespace {
 
 // Whether gRPC can send the text as the value of a metadata entry; it aborts the process
@@ -58,10 +58,14 @@ Error Connection::Call(std::string_view method_path, grpc::ClientContext* ctx,
   if (cloud_) {
     // Fetched here rather than by a credentials plugin: gRPC turns any plugin failure into
     // Unavailable, and the failure to authenticate must read as Unauthenticated.
-    auto [token, err] = token_source_->GetToken();
-    std::string authorization = token.Type() + " " + token.access_token;
-    if (!err && !LegalHeaderValue(authorization)) {
-      err = Error::New("the access token holds characters that a header cannot carry");
+    const Result<auth::Token> token = token_source_->GetToken();
+    Error err = token.error();
+    std::string authorization;
+    if (token.ok()) {
+      authorization = token->Type() + " " + token->access_token;
+      if (!LegalHeaderValue(authorization)) {
+        err = Error::New("the access token holds characters that a header cannot carry");
+      }
     }
     if (err) {
       return ErrorFromStatus(
@@ -85,13 +89,12 @@ Error ErrorFromStatus(const grpc::Status& status) {
       "rpc error: code = " + GrpcCodeName(code) + " desc = " + status.error_message());
 }
 
-std::pair<std::shared_ptr<Connection>, Error> Dial(const ClientOptions& options) {
-  if (options.target.empty()) return {nullptr, Error::New("cannot dial an empty target")};
+Result<std::shared_ptr<Connection>> Dial(const ClientOptions& options) {
+  if (options.target.empty()) return Error::New("cannot dial an empty target");
   if (options.cloud && options.token_source == nullptr) {
-    return {nullptr, Error::New("a cloud connection needs a token source")};
+    return Error::New("a cloud connection needs a token source");
   }
-  return {std::make_shared<Connection>(SharedChannel(options), options.cloud, options.token_source),
-          Error()};
+  return std::make_shared<Connection>(SharedChannel(options), options.cloud, options.token_source);
 }
 
-}  // namespace nimbo::rpc
+}  // namespace nimbo::client

@@ -1,4 +1,4 @@
-#include "rpc/connection.h"
+#include "client/connection.h"
 
 #include <google/protobuf/wrappers.pb.h>
 #include <gtest/gtest.h>
@@ -12,7 +12,7 @@
 #include "support/local_ports.h"
 #include "support/test_certificates.h"
 
-namespace nimbo::rpc {
+namespace nimbo::client {
 namespace {
 
 using namespace std::chrono_literals;
@@ -33,9 +33,9 @@ void ServeEcho(FakeGrpcServer& server, std::chrono::milliseconds delay = 0ms) {
 }
 
 std::shared_ptr<Connection> MustDial(const ClientOptions& options) {
-  auto [connection, err] = Dial(options);
-  EXPECT_FALSE(err) << err.text();
-  return connection;
+  Result<std::shared_ptr<Connection>> connection = Dial(options);
+  EXPECT_TRUE(connection.ok()) << connection.error().text();
+  return connection.ok() ? *connection : nullptr;
 }
 
 // Calls Echo with a deadline of `timeout`; the response's value in *value.
@@ -192,9 +192,7 @@ TEST(ConnectionTest, DiallingTheSameOptionsAgainReusesTheConnection) {
 }
 
 TEST(ConnectionTest, MalformedTargetsFailClearlyWithoutHanging) {
-  auto [empty, empty_err] = Dial({"", false, nullptr, "nimbo/1"});
-  EXPECT_EQ(empty, nullptr);
-  EXPECT_EQ(empty_err.text(), "cannot dial an empty target");
+  EXPECT_EQ(Dial({"", false, nullptr, "nimbo/1"}).error().text(), "cannot dial an empty target");
 
   for (const char* target : {"::::", " ", "no port"}) {
     auto connection = MustDial({target, false, nullptr, "nimbo/1"});
@@ -207,9 +205,8 @@ TEST(ConnectionTest, MalformedTargetsFailClearlyWithoutHanging) {
 }
 
 TEST(ConnectionTest, CloudModeNeedsATokenSource) {
-  auto [connection, err] = Dial({"localhost:443", true, nullptr, "nimbo/1"});
-  EXPECT_EQ(connection, nullptr);
-  EXPECT_EQ(err.text(), "a cloud connection needs a token source");
+  EXPECT_EQ(Dial({"localhost:443", true, nullptr, "nimbo/1"}).error().text(),
+            "a cloud connection needs a token source");
 }
 
 TEST(ConnectionTest, ErrorFromStatusCarriesTheStatusAndReadsAsRpcError) {
@@ -222,4 +219,4 @@ TEST(ConnectionTest, ErrorFromStatusCarriesTheStatusAndReadsAsRpcError) {
 }
 
 }  // namespace
-}  // namespace nimbo::rpc
+}  // namespace nimbo::client

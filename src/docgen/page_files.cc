@@ -1,4 +1,4 @@
-#include "cmds/doc/page_files.h"
+#include "docgen/page_files.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -7,8 +7,9 @@
 #include <cerrno>
 
 #include "base/file_read.h"
+#include "base/system_error_text.h"
 
-namespace nimbo::cmds::doc {
+namespace nimbo::docgen {
 namespace {
 
 bool isDirectory(const std::string& path) {
@@ -58,4 +59,4 @@ Error WriteFile(const std::string& path, std::string_view content) {
   return Error();
 }
 
-}  // namespace nimbo::cmds::doc
+}  // namespace nimbo::docgen

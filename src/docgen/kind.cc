@@ -1,6 +1,6 @@
-#include "cmds/doc/json_output/kind.h"
+#include "docgen/kind.h"
 
-namespace nimbo::cmds::doc::json_output {
+namespace nimbo::docgen {
 
 std::string_view KindName(Kind kind) {
   switch (kind) {
@@ -50,4 +50,4 @@ std::string_view KindName(Kind kind) {
   return "invalid";
 }
 
-}  // namespace nimbo::cmds::doc::json_output
+}  // namespace nimbo::docgen

@@ -2,7 +2,7 @@
 
 #include <string_view>
 
-namespace nimbo::cmds::doc::json_output {
+namespace nimbo::docgen {
 
 // The kind of an example value, and the type the documentation prints for a leaf field.
 // Invalid, the zero kind, means "no kind": inner and ignored nodes have it.
@@ -33,4 +33,4 @@ enum class Kind {
 // The lower-case name that messages and the documentation print, e.g. "int32".
 std::string_view KindName(Kind kind);
 
-}  // namespace nimbo::cmds::doc::json_output
+}  // namespace nimbo::docgen

@@ -1,11 +1,11 @@
-#include "cmds/doc/json_output/example_value.h"
+#include "docgen/example_value.h"
 
 #include <google/protobuf/descriptor.h>
 #include <google/protobuf/message.h>
 
 #include <utility>
 
-namespace nimbo::cmds::doc::json_output {
+namespace nimbo::docgen {
 namespace {
 
 using google::protobuf::FieldDescriptor;
@@ -50,7 +50,7 @@ ExampleValue ExampleValue::OfField(std::shared_ptr<const Message> owner,
   return v;
 }
 
-json_output::Kind ExampleValue::Kind() const {
+docgen::Kind ExampleValue::Kind() const {
   switch (source_) {
     case Source::None:
       return Kind::Invalid;
@@ -218,4 +218,4 @@ const log::CustomGuaranteedMessage* ExampleValue::AsCustom() const {
   return source_ == Source::Custom ? custom_.get() : nullptr;
 }
 
-}  // namespace nimbo::cmds::doc::json_output
+}  // namespace nimbo::docgen

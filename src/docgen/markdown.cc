@@ -1,12 +1,13 @@
-#include "cmds/doc/markdown.h"
+#include "docgen/markdown.h"
 
 #include <fmt/format.h>
 
+#include "base/result.h"
 #include "cli/layout_text.h"
 #include "cli/required.h"
-#include "cmds/doc/page_files.h"
+#include "docgen/page_files.h"
 
-namespace nimbo::cmds::doc {
+namespace nimbo::docgen {
 namespace {
 
 // The parent's path and the use text, with " [flags]" when the command defines a visible flag
@@ -80,27 +81,25 @@ void addSubCommands(std::string& page, cli::Command& cmd) {
   page += "\n\n";
 }
 
-Error addJsonOutput(std::string& page, const json_output::JsonOutput& output) {
-  auto [snippet, err] = json_output::RenderCodeSnippet(output.StructuredExample);
-  if (err) return Error::Format("failed to render code snippet: {}", err);
+Error addJsonOutput(std::string& page, const JsonOutput& output) {
+  Result<std::string> snippet = RenderCodeSnippet(output.StructuredExample);
+  if (!snippet.ok()) return Error::Format("failed to render code snippet: {}", snippet.error());
   page += "### JSON Output\n";
   page +=
       "The CLI will print the following output in the form of a json object if you run this "
       "command with the `--json` flag. \n\n";
-  page += fmt::format("#### Example output\n\n```shell\n{}\n```\n\n", snippet);
+  page += fmt::format("#### Example output\n\n```shell\n{}\n```\n\n", *snippet);
   page += "#### Fields\n\n";
   page += "| Field name | Type | Description |\n";
   page += "| :--- | :--- | :--- |\n";
-  for (const json_output::leafNodeField& leaf :
-       json_output::GetLeafNodeChildFields("", *output.Fields, {})) {
-    page += fmt::format("| `{}` | {} | {} |\n", leaf.FullName,
-                        json_output::KindName(leaf.FieldInfo->Kind), leaf.FieldInfo->Description);
+  for (const leafNodeField& leaf : GetLeafNodeChildFields("", *output.Fields, {})) {
+    page += fmt::format("| `{}` | {} | {} |\n", leaf.FullName, KindName(leaf.FieldInfo->Kind),
+                        leaf.FieldInfo->Description);
   }
   return Error();
 }
 
-std::pair<std::string, Error> genMarkdown(cli::Command& cmd,
-                                          const json_output::OutputRegistry& registry) {
+Result<std::string> genMarkdown(cli::Command& cmd, const OutputRegistry& registry) {
   const std::string path = cmd.CommandPath();
   std::string page = "[//]: # (Auto generated - DO NOT EDIT!)\n";
   page += fmt::format("## {}\n\n", path);
@@ -116,24 +115,23 @@ std::pair<std::string, Error> genMarkdown(cli::Command& cmd,
   }
   addFlags(page, cmd);
   if (cmd.HasSubCommands()) addSubCommands(page, cmd);
-  if (const json_output::JsonOutput* output = registry.Lookup(path)) {
+  if (const JsonOutput* output = registry.Lookup(path)) {
     if (Error err = addJsonOutput(page, *output)) {
-      return {"", Error::Format("failed to generate json response section for command {}: {}", path,
-                                err)};
+      return Error::Format("failed to generate json response section for command {}: {}", path,
+                           err);
     }
   }
-  return {std::move(page), Error()};
+  return page;
 }
 
-Error genMarkdownTree(cli::Command& cmd, const std::string& dir,
-                      const json_output::OutputRegistry& registry) {
+Error genMarkdownTree(cli::Command& cmd, const std::string& dir, const OutputRegistry& registry) {
   for (cli::Command* child : cmd.Commands()) {
     if (!child->IsAvailableCommand()) continue;
     if (Error err = genMarkdownTree(*child, dir, registry)) return err;
   }
-  auto [page, err] = genMarkdown(cmd, registry);
-  if (err) return err;
-  return WriteFile(filePath(cmd.CommandPath(), dir), page);
+  Result<std::string> page = genMarkdown(cmd, registry);
+  if (!page.ok()) return page.error();
+  return WriteFile(filePath(cmd.CommandPath(), dir), *page);
 }
 
-}  // namespace nimbo::cmds::doc
+}  // namespace nimbo::docgen

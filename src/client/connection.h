@@ -12,8 +12,9 @@
 
 #include "auth/token_source.h"
 #include "base/error.h"
+#include "base/result.h"
 
-namespace nimbo::rpc {
+namespace nimbo::client {
 
 struct ClientOptions {
   std::string target;  // host:port
@@ -31,7 +32,6 @@ class Connection {
  public:
   Connection(std::shared_ptr<grpc::Channel> channel, bool cloud,
              std::shared_ptr<auth::TokenSource> token_source);
-
 
   // One unary call of `method_path` ("/package.Service/Method") under `ctx` (its deadline
   // included). In cloud mode the access token is obtained first; if that fails, the call is
@@ -53,6 +53,6 @@ Error ErrorFromStatus(const grpc::Status& status);
 // A connection for the options, made without waiting for the server: connection failures
 // surface as the status of the first call. Fails only for options that cannot describe an
 // endpoint (an empty target, cloud mode without a token source).
-std::pair<std::shared_ptr<Connection>, Error> Dial(const ClientOptions& options);
+Result<std::shared_ptr<Connection>> Dial(const ClientOptions& options);
 
-}  // namespace nimbo::rpc
+}  // namespace nimbo::client

@@ -6,14 +6,14 @@
 #include <string>
 #include <vector>
 
-#include "cmds/doc/json_output/kind.h"
+#include "docgen/kind.h"
 #include "log/logger.h"
 
 namespace google::protobuf {
 class FieldDescriptor;
 }  // namespace google::protobuf
 
-namespace nimbo::cmds::doc::json_output {
+namespace nimbo::docgen {
 
 struct ExampleMember;
 
@@ -34,7 +34,7 @@ class ExampleValue {
                                std::string typeName, std::vector<ExampleMember> members);
   static ExampleValue OfString(std::string text);
 
-  json_output::Kind Kind() const;
+  docgen::Kind Kind() const;
   // The name of a struct's type: a message's full name or the custom value's given name.
   std::string TypeName() const;
 
@@ -85,4 +85,4 @@ struct ExampleMember {
   ExampleValue value;
 };
 
-}  // namespace nimbo::cmds::doc::json_output
+}  // namespace nimbo::docgen

@@ -1,0 +1,12 @@
+#pragma once
+
+#include <memory>
+
+#include "cli/command.h"
+#include "globalopts/global_opts.h"
+
+namespace nimbo::cmds::alpha::deployment {
+
+std::unique_ptr<cli::Command> CreateDeleteDeploymentCommand(globalopts::GlobalOpts* globalOpts);
+
+}  // namespace nimbo::cmds::alpha::deployment

@@ -1,0 +1,73 @@
+#include "rpc/operation_poller.h"
+
+#include <mutex>
+#include <utility>
+
+#include "base/grpc_code.h"
+#include "base/interrupt.h"
+
+namespace nimbo::rpc {
+namespace {
+
+constexpr int kNotFound = 5;
+
+// The poll in flight, for the interrupt watcher to cancel.
+class InFlightPoll {
+ public:
+  void Start(grpc::ClientContext* ctx) {
+    std::lock_guard lock(mu_);
+    ctx_ = ctx;
+  }
+  void Finish() { Start(nullptr); }
+  void Cancel() {
+    std::lock_guard lock(mu_);
+    if (ctx_ != nullptr) ctx_->TryCancel();
+  }
+
+ private:
+  std::mutex mu_;
+  grpc::ClientContext* ctx_ = nullptr;
+};
+
+}  // namespace
+
+bool isUserError(int code) { return code == kNotFound; }
+
+Result<google::longrunning::Operation> OperationPoller::Poll(
+    const google::longrunning::Operation& initial_op, OperationsClient& client) {
+  InFlightPoll in_flight;
+  InterruptibleWait wait([&in_flight] { in_flight.Cancel(); });
+  google::longrunning::Operation current = initial_op;
+  while (true) {
+    std::unique_ptr<grpc::ClientContext> ctx = new_context_();
+    google::longrunning::GetOperationRequest request;
+    request.set_name(current.name());
+    google::longrunning::Operation answer;
+    // Registered before the check, so that a signal arriving in between cancels the call.
+    in_flight.Start(ctx.get());
+    Error err;
+    if (wait.Signal() == 0) err = client.GetOperation(ctx.get(), request, &answer);
+    in_flight.Finish();
+    if (const int signo = wait.Signal(); signo != 0) {
+      logger_.Warnf("Stopped waiting for operation {}; it goes on in the service.",
+                    initial_op.name());
+      io_.Exit(128 + signo);
+    }
+    if (err) {
+      const auto& status = err.grpc_status();
+      if (status && isUserError(status->code)) {
+        return Error::Format("Long running operation failed with error {}: {}",
+                             GrpcCodeName(status->code), status->message);
+      }
+      logger_.Warnf("Failed to get long running operation status: {}", err);
+      current = initial_op;
+      io_.sleep(poll_interval_);
+      continue;
+    }
+    current = std::move(answer);
+    if (current.done()) return current;
+    io_.sleep(poll_interval_);
+  }
+}
+
+}  // namespace nimbo::rpc

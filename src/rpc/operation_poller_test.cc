@@ -1,0 +1,179 @@
+#include "rpc/operation_poller.h"
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <future>
+#include <optional>
+#include <sstream>
+#include <variant>
+
+#include "client/connection.h"
+#include "log/human_logger.h"
+#include "support/fake_grpc_server.h"
+
+namespace nimbo::rpc {
+namespace {
+
+using namespace std::chrono_literals;
+using google::longrunning::Operation;
+
+const std::string kEsc = "\x1b";
+std::string Yellow(const std::string& s) { return kEsc + "[33m" + s + kEsc + "[0m\n"; }
+
+struct ExitCalled {
+  int status;
+};
+
+// Answers each poll with the next scripted operation or failure, recording the names asked for.
+class ScriptedOperations : public OperationsClient {
+ public:
+  std::vector<std::variant<Operation, Error>> answers;
+  std::vector<std::string> names;
+
+  Error GetOperation(grpc::ClientContext*, const google::longrunning::GetOperationRequest& request,
+                     Operation* response) override {
+    const auto& answer = answers.at(names.size());
+    names.push_back(request.name());
+    if (const Error* err = std::get_if<Error>(&answer)) return *err;
+    *response = std::get<Operation>(answer);
+    return Error();
+  }
+};
+
+// The operations client of the tool over a connection to a local server.
+class ConnectedOperations : public OperationsClient {
+ public:
+  explicit ConnectedOperations(const std::string& target) {
+    client::ClientOptions options;
+    options.target = target;
+    conn_ = *client::Dial(options);
+  }
+  Error GetOperation(grpc::ClientContext* ctx,
+                     const google::longrunning::GetOperationRequest& request,
+                     Operation* response) override {
+    return conn_->Call("/google.longrunning.Operations/GetOperation", ctx, request, response);
+  }
+
+ private:
+  std::shared_ptr<client::Connection> conn_;
+};
+
+Operation Pending(const std::string& name) {
+  Operation op;
+  op.set_name(name);
+  return op;
+}
+
+Operation Done(const std::string& name) {
+  Operation op = Pending(name);
+  op.set_done(true);
+  return op;
+}
+
+class OperationPollerTest : public ::testing::Test {
+ protected:
+  OperationPollerTest() {
+    io_.sleep = [this](std::chrono::nanoseconds d) {
+      sleeps_.push_back(d);
+      if (on_sleep_) on_sleep_();
+    };
+    io_.exit = [](int status) { throw ExitCalled{status}; };
+  }
+
+  // Follows operations/7; the process's exit status when the poller ended the run.
+  std::variant<Result<Operation>, int> Follow(OperationsClient& client) {
+    OperationPoller poller(
+        *logger_, [] { return std::make_unique<grpc::ClientContext>(); }, io_, 3ms);
+    try {
+      return poller.Poll(Pending("operations/7"), client);
+    } catch (const ExitCalled& e) {
+      return e.status;
+    }
+  }
+
+  std::ostringstream out_, err_;
+  std::unique_ptr<log::Logger> logger_ =
+      log::NewHumanFriendlyLoggerWithWriters(log::Level::kInfo, out_, err_);
+  Io io_;
+  std::vector<std::chrono::nanoseconds> sleeps_;
+  std::function<void()> on_sleep_;
+};
+
+TEST_F(OperationPollerTest, PollsAtOnceUntilDoneAndRetriesFailuresWithTheStartingName) {
+  ScriptedOperations ops;
+  ops.answers = {Pending("operations/renamed"),
+                 client::ErrorFromStatus(grpc::Status(grpc::StatusCode::UNAVAILABLE, "down")),
+                 Done("operations/7")};
+  auto result = Follow(ops);
+  ASSERT_TRUE(std::holds_alternative<Result<Operation>>(result));
+  const Result<Operation>& done = std::get<Result<Operation>>(result);
+  ASSERT_TRUE(done.ok()) << done.error().text();
+  EXPECT_TRUE(done->done());
+  EXPECT_EQ(ops.names,
+            (std::vector<std::string>{"operations/7", "operations/renamed", "operations/7"}));
+  EXPECT_EQ(sleeps_, (std::vector<std::chrono::nanoseconds>{3ms, 3ms}));
+  EXPECT_EQ(err_.str(), Yellow("Failed to get long running operation status: rpc error: code = "
+                               "Unavailable desc = down"));
+  EXPECT_EQ(out_.str(), "");
+}
+
+TEST_F(OperationPollerTest, NotFoundEndsTheWait) {
+  ScriptedOperations ops;
+  ops.answers = {client::ErrorFromStatus(grpc::Status(grpc::StatusCode::NOT_FOUND, "gone"))};
+  auto result = Follow(ops);
+  ASSERT_TRUE(std::holds_alternative<Result<Operation>>(result));
+  const Result<Operation>& done = std::get<Result<Operation>>(result);
+  ASSERT_FALSE(done.ok());
+  EXPECT_EQ(done.error().text(), "Long running operation failed with error NotFound: gone");
+  EXPECT_FALSE(done.error().grpc_status().has_value());
+  EXPECT_EQ(err_.str(), "");
+}
+
+class InterruptedWaitTest : public OperationPollerTest, public ::testing::WithParamInterface<int> {
+ protected:
+  int ExpectedStatus() const { return GetParam() == SIGINT ? 130 : 143; }
+  const std::string stopped_ =
+      Yellow("Stopped waiting for operation operations/7; it goes on in the service.");
+};
+
+INSTANTIATE_TEST_SUITE_P(Signals, InterruptedWaitTest, ::testing::Values(SIGINT, SIGTERM),
+                         [](const auto& p) { return p.param == SIGINT ? "SIGINT" : "SIGTERM"; });
+
+TEST_P(InterruptedWaitTest, SignalDuringAPauseStopsWaitingWithTheShellStatus) {
+  ScriptedOperations ops;
+  ops.answers = {Pending("operations/7"), Pending("operations/7")};
+  on_sleep_ = [signo = GetParam()] { ::raise(signo); };
+  const auto result = Follow(ops);
+  ASSERT_TRUE(std::holds_alternative<int>(result));
+  EXPECT_EQ(std::get<int>(result), ExpectedStatus());
+  EXPECT_EQ(ops.names.size(), 1u);
+  EXPECT_EQ(err_.str(), stopped_);
+  EXPECT_EQ(out_.str(), "");
+}
+
+TEST_P(InterruptedWaitTest, SignalCancelsThePollInFlight) {
+  std::promise<void> release;
+  std::shared_future<void> released = release.get_future().share();
+  testing::FakeGrpcServer server;
+  server.Handle("/google.longrunning.Operations/GetOperation",
+                [released, signo = GetParam()](const testing::ReceivedCall&, std::string*) {
+                  ::kill(::getpid(), signo);
+                  released.wait_for(10s);  // longer than the test may take
+                  return grpc::Status::OK;
+                });
+  ConnectedOperations ops(server.target());
+
+  const auto start = std::chrono::steady_clock::now();
+  const auto result = Follow(ops);
+  ASSERT_TRUE(std::holds_alternative<int>(result));
+  EXPECT_EQ(std::get<int>(result), ExpectedStatus());
+  EXPECT_LT(std::chrono::steady_clock::now() - start, 3s);
+  EXPECT_EQ(err_.str(), stopped_);
+  EXPECT_EQ(out_.str(), "");
+  release.set_value();
+}
+
+}  // namespace
+}  // namespace nimbo::rpc
