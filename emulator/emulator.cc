@@ -2,12 +2,9 @@
 
 #include <grpcpp/security/server_credentials.h>
 #include <grpcpp/server_builder.h>
-#include <netdb.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
-#include <cerrno>
-#include <cstring>
+#include <boost/asio/io_context.hpp>
+#include <boost/asio/ip/tcp.hpp>
 
 #include "emulator/request_log.h"
 
@@ -21,23 +18,21 @@ constexpr int kTransportLimitBytes = 64 << 20;
 // Why the address cannot be bound, found by trying it with a plain socket, since the server
 // only reports that it failed ("Address already in use", "Cannot assign requested address").
 std::string BindFailure(std::string host, int port) {
+  namespace asio = boost::asio;
   if (host.size() >= 2 && host.front() == '[' && host.back() == ']') {
     host = host.substr(1, host.size() - 2);
   }
-  addrinfo hints{};
-  hints.ai_socktype = SOCK_STREAM;
-  addrinfo* found = nullptr;
   std::string reason = "the address is in use or not available";
-  if (::getaddrinfo(host.c_str(), std::to_string(port).c_str(), &hints, &found) != 0) {
-    return reason;
+  asio::io_context context;
+  boost::system::error_code error;
+  const auto found = asio::ip::tcp::resolver(context).resolve(
+      host, std::to_string(port), asio::ip::resolver_base::flags(), error);
+  if (error) return reason;
+  for (const auto& entry : found) {
+    asio::ip::tcp::acceptor probe(context);
+    if (probe.open(entry.endpoint().protocol(), error)) continue;
+    if (probe.bind(entry.endpoint(), error)) reason = error.message();
   }
-  for (addrinfo* a = found; a != nullptr; a = a->ai_next) {
-    int fd = ::socket(a->ai_family, a->ai_socktype, a->ai_protocol);
-    if (fd < 0) continue;
-    if (::bind(fd, a->ai_addr, a->ai_addrlen) != 0) reason = std::strerror(errno);
-    ::close(fd);
-  }
-  ::freeaddrinfo(found);
   return reason;
 }
 

@@ -2,15 +2,15 @@
 #include <grpcpp/create_channel.h>
 #include <grpcpp/security/credentials.h>
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <unistd.h>
 
+#include <boost/asio/error.hpp>
 #include <filesystem>
 #include <memory>
 
 #include "e2e/emulator_process.h"
 #include "e2e/process.h"
 #include "external_protos/corvane/int/gridd/daemon/daemon.grpc.pb.h"
+#include "support/interrupts.h"
 
 namespace nimbo::testing {
 namespace {
@@ -22,15 +22,15 @@ std::unique_ptr<daemon::DaemonService::Stub> DaemonAt(const std::string& endpoin
       grpc::CreateChannel(endpoint, grpc::InsecureChannelCredentials()));
 }
 
-TEST(EmulatorProcessTest, ServesUntilSigtermOrSigintAndExitsCleanly) {
-  for (int signal : {SIGTERM, SIGINT}) {
+TEST(EmulatorProcessTest, ServesUntilInterruptedAndExitsCleanly) {
+  for (int signal : DeliverableInterrupts()) {
     EmulatorProcess emulator;
     daemon::HealthCheckResponse health;
     grpc::ClientContext context;
     ASSERT_TRUE(DaemonAt(emulator.endpoint())->HealthCheck(&context, {}, &health).ok());
     EXPECT_EQ(health.status(), daemon::RUNNING);
 
-    ::kill(emulator.pid(), signal);
+    emulator.Interrupt(signal);
     EXPECT_EQ(emulator.Wait(), 0) << "signal " << signal;
     EXPECT_NE(emulator.Log().find("/corvane.gridd.daemon.DaemonService/HealthCheck OK "),
               std::string::npos)
@@ -60,8 +60,11 @@ TEST(EmulatorProcessTest, RefusesAPortInUseAndBadArguments) {
   ProcessResult taken = RunProcess(EmulatorBinary(), {"--listen", first.endpoint()});
   EXPECT_EQ(taken.status, 1);
   EXPECT_EQ(taken.out, "");
+  // The system's words: "Address already in use" on Linux.
+  const std::string in_use =
+      boost::system::error_code(boost::asio::error::address_in_use).message();
   EXPECT_EQ(taken.err,
-            "nimbo-emulator: cannot listen on " + first.endpoint() + ": Address already in use\n");
+            "nimbo-emulator: cannot listen on " + first.endpoint() + ": " + in_use + "\n");
 
   ProcessResult bad = RunProcess(EmulatorBinary(), {"--operation-delay", "soon"});
   EXPECT_EQ(bad.status, 2);

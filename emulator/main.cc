@@ -1,13 +1,11 @@
 // nimbo-emulator: the local API service with in-memory state, for development and tests.
 #include <grpc/support/log.h>
-#include <pthread.h>
-#include <signal.h>
 
 #include <memory>
 #include <string>
-#include <thread>
 #include <vector>
 
+#include "base/interrupt.h"
 #include "base/io.h"
 #include "emulator/emulator.h"
 #include "emulator/options.h"
@@ -33,13 +31,6 @@ int main(int argc, char** argv) {
   // them back.
   if (!io.getenv("GRPC_VERBOSITY")) gpr_set_log_function([](gpr_log_func_args*) {});
 
-  // Blocked before any thread starts, so only the waiter below receives them.
-  sigset_t stop_signals;
-  sigemptyset(&stop_signals);
-  sigaddset(&stop_signals, SIGINT);
-  sigaddset(&stop_signals, SIGTERM);
-  pthread_sigmask(SIG_BLOCK, &stop_signals, nullptr);
-
   nimbo::Result<std::unique_ptr<emulator::Emulator>> started =
       emulator::Emulator::Start(*options, io);
   if (!started.ok()) {
@@ -47,17 +38,13 @@ int main(int argc, char** argv) {
     io.Exit(1);
   }
   std::unique_ptr<emulator::Emulator> server = *std::move(started);
-  *io.out << "nimbo-emulator listening on " << server->endpoint() << std::endl;
-
-  std::thread signal_waiter([&] {
-    int signal = 0;
-    sigwait(&stop_signals, &signal);
-    server->RequestStop();
-  });
-  server->Wait();
-  // Stopped by Shutdown rather than a signal: wake the waiter with the signal it waits for.
-  pthread_kill(signal_waiter.native_handle(), SIGTERM);
-  signal_waiter.join();
+  {
+    // Ctrl-C, SIGTERM or the closing of the console stops the service cleanly, as the Shutdown
+    // call does; it waits from before the line that tells a caller the service is up.
+    nimbo::InterruptibleWait stop_request([&server] { server->RequestStop(); });
+    *io.out << "nimbo-emulator listening on " << server->endpoint() << std::endl;
+    server->Wait();
+  }
   server.reset();
   io.Exit(0);
 }

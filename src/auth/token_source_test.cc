@@ -1,9 +1,9 @@
 #include "auth/token_source.h"
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
+#include <filesystem>
+#include <fstream>
 #include <map>
 
 #include "base/result.h"
@@ -79,17 +79,18 @@ TEST(TokenSourceTest, UnreadableRefreshTokenFileIsReportedWithTheReadError) {
   EXPECT_EQ(f.Load().error().text(),
             kNotFound + ("open " + f.TokenFile() + ": no such file or directory"));
 
-  ASSERT_EQ(::mkdir((f.home.path() + "/.corvane").c_str(), 0700), 0);
-  ASSERT_EQ(::mkdir((f.home.path() + "/.corvane/oauth2").c_str(), 0700), 0);
-  ASSERT_EQ(::mkdir(f.TokenFile().c_str(), 0700), 0);
+  ASSERT_TRUE(std::filesystem::create_directories(f.TokenFile()));
   EXPECT_EQ(f.Load().error().text(), kNotFound + ("read " + f.TokenFile() + ": is a directory"));
 }
 
 TEST(TokenSourceTest, FileWithoutReadPermissionIsReportedWithTheOpenError) {
-  if (::geteuid() == 0) GTEST_SKIP() << "root reads files whatever their permissions";
   ProfileFixture f;
   const std::string file = f.home.Write(kRelativePath, "r");
-  ASSERT_EQ(::chmod(file.c_str(), 0), 0);
+  std::filesystem::permissions(file, std::filesystem::perms::none);
+  if (std::ifstream(file).is_open()) {
+    GTEST_SKIP() << "the file stays readable: root reads files whatever their permissions, and "
+                    "Windows's read-only attribute does not forbid reading";
+  }
   EXPECT_EQ(f.Load().error().text(), kNotFound + ("open " + file + ": permission denied"));
 }
 

@@ -1,18 +1,21 @@
 #include "base/interrupt.h"
 
 #include <gtest/gtest.h>
-#include <signal.h>
 
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <future>
 
+#include "support/interrupts.h"
+
 namespace nimbo {
 namespace {
 
 using std::chrono::milliseconds;
 using std::chrono::seconds;
+using testing::DeliverableInterrupts;
+using testing::InterruptSelf;
 using Clock = std::chrono::steady_clock;
 
 class InterruptTest : public ::testing::TestWithParam<int> {
@@ -20,10 +23,10 @@ class InterruptTest : public ::testing::TestWithParam<int> {
   void SetUp() override { GTEST_FLAG_SET(death_test_style, "threadsafe"); }
 };
 
-INSTANTIATE_TEST_SUITE_P(Signals, InterruptTest, ::testing::Values(SIGINT, SIGTERM),
-                         [](const auto& p) { return p.param == SIGINT ? "SIGINT" : "SIGTERM"; });
+INSTANTIATE_TEST_SUITE_P(Signals, InterruptTest, ::testing::ValuesIn(DeliverableInterrupts()),
+                         [](const auto& p) { return testing::InterruptName(p.param); });
 
-TEST_P(InterruptTest, SignalDuringAWaitIsRecordedWakesTheSleeperAndRunsTheCallbackOnce) {
+TEST_P(InterruptTest, InterruptDuringAWaitIsRecordedWakesTheSleeperAndRunsTheCallbackOnce) {
   std::atomic<int> calls{0};
   std::promise<void> called;
   InterruptibleWait wait([&] {
@@ -31,21 +34,24 @@ TEST_P(InterruptTest, SignalDuringAWaitIsRecordedWakesTheSleeperAndRunsTheCallba
   });
   EXPECT_EQ(wait.Signal(), 0);
 
-  ::raise(GetParam());
-  ::raise(GetParam() == SIGINT ? SIGTERM : SIGINT);  // the first signal is the one reported
+  InterruptSelf(GetParam());
+  ASSERT_EQ(called.get_future().wait_for(seconds(5)), std::future_status::ready);
+  for (int other : DeliverableInterrupts()) {
+    if (other != GetParam()) InterruptSelf(other);  // the first one is reported
+  }
 
   EXPECT_EQ(wait.Signal(), GetParam());
-  EXPECT_EQ(called.get_future().wait_for(seconds(5)), std::future_status::ready);
   const Clock::time_point start = Clock::now();
   SleepUnlessInterrupted(seconds(10));
   EXPECT_LT(Clock::now() - start, seconds(1));
   EXPECT_EQ(calls.load(), 1);
 }
 
-TEST_P(InterruptTest, EndedWaitForgetsItsSignal) {
+TEST_P(InterruptTest, EndedWaitForgetsItsInterrupt) {
   {
     InterruptibleWait wait([] {});
-    ::raise(GetParam());
+    InterruptSelf(GetParam());
+    SleepUnlessInterrupted(seconds(10));  // until the handler has run
     ASSERT_EQ(wait.Signal(), GetParam());
   }
   InterruptibleWait next([] {});
@@ -55,24 +61,27 @@ TEST_P(InterruptTest, EndedWaitForgetsItsSignal) {
   EXPECT_GE(Clock::now() - start, milliseconds(50));
 }
 
-TEST_P(InterruptTest, SignalOutsideAWaitEndsTheProcessAsUsual) {
+TEST_P(InterruptTest, InterruptOutsideAWaitEndsTheProcessAsUsual) {
+  const int signo = GetParam();
   EXPECT_EXIT(
       {
         {
           InterruptibleWait ended([] {});
         }
-        ::raise(GetParam());
-        std::exit(0);
+        InterruptSelf(signo);
+        SleepUnlessInterrupted(seconds(5));
+        std::exit(42);
       },
-      ::testing::KilledBySignal(GetParam()), "");
+      [signo](int status) { return testing::EndedByInterrupt(status, signo); }, "");
 }
 
-TEST_P(InterruptTest, SignalIgnoredAtStartStaysIgnored) {
+TEST_P(InterruptTest, InterruptIgnoredAtStartStaysIgnored) {
   EXPECT_EXIT(
       {
-        ::signal(GetParam(), SIG_IGN);
+        testing::IgnoreInterrupt(GetParam());
         InterruptibleWait wait([] {});
-        ::raise(GetParam());
+        InterruptSelf(GetParam());
+        SleepUnlessInterrupted(milliseconds(200));  // time enough for a handler to run
         std::exit(wait.Signal());
       },
       ::testing::ExitedWithCode(0), "");

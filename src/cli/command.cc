@@ -375,9 +375,7 @@ Error Command::Execute(const std::vector<std::string>& args, bool* wants_help) {
 
 std::pair<Command*, Error> Command::ExecuteC(std::vector<std::string> args) {
   if (parent_ != nullptr) return Root().ExecuteC(std::move(args));
-#ifdef _WIN32
   ExitIfStartedFromGraphicalShell(*this);
-#endif
   InitDefaultHelpCmd();
 
   FindResult found = Find(args);

@@ -1,8 +1,8 @@
 #include "docgen/page_files.h"
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -11,16 +11,11 @@
 namespace nimbo::docgen {
 namespace {
 
-bool isDir(const std::string& path) {
-  struct stat st {};
-  return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-}
-
 TEST(MkdirAllTest, CreatesMissingParentsAndAcceptsExistingDirectory) {
   testing::TempDir dir;
   const std::string deep = dir.path() + "/a/b/c/";
   EXPECT_EQ(MkdirAll(deep).text(), "");
-  EXPECT_TRUE(isDir(dir.path() + "/a/b/c"));
+  EXPECT_TRUE(std::filesystem::is_directory(dir.path() + "/a/b/c"));
   EXPECT_EQ(MkdirAll(deep).text(), "");
   EXPECT_EQ(MkdirAll(dir.path()).text(), "");
 }

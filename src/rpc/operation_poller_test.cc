@@ -1,17 +1,17 @@
 #include "rpc/operation_poller.h"
 
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <unistd.h>
 
 #include <future>
 #include <optional>
 #include <sstream>
 #include <variant>
 
+#include "base/interrupt.h"
 #include "client/connection.h"
 #include "log/human_logger.h"
 #include "support/fake_grpc_server.h"
+#include "support/interrupts.h"
 
 namespace nimbo::rpc {
 namespace {
@@ -133,18 +133,23 @@ TEST_F(OperationPollerTest, NotFoundEndsTheWait) {
 
 class InterruptedWaitTest : public OperationPollerTest, public ::testing::WithParamInterface<int> {
  protected:
-  int ExpectedStatus() const { return GetParam() == SIGINT ? 130 : 143; }
+  int ExpectedStatus() const { return 128 + GetParam(); }
   const std::string stopped_ =
       Yellow("Stopped waiting for operation operations/7; it goes on in the service.");
 };
 
-INSTANTIATE_TEST_SUITE_P(Signals, InterruptedWaitTest, ::testing::Values(SIGINT, SIGTERM),
-                         [](const auto& p) { return p.param == SIGINT ? "SIGINT" : "SIGTERM"; });
+INSTANTIATE_TEST_SUITE_P(Signals, InterruptedWaitTest,
+                         ::testing::ValuesIn(testing::DeliverableInterrupts()),
+                         [](const auto& p) { return testing::InterruptName(p.param); });
 
 TEST_P(InterruptedWaitTest, SignalDuringAPauseStopsWaitingWithTheShellStatus) {
   ScriptedOperations ops;
   ops.answers = {Pending("operations/7"), Pending("operations/7")};
-  on_sleep_ = [signo = GetParam()] { ::raise(signo); };
+  // A real pause, which the interrupt cuts short once its handler has run.
+  on_sleep_ = [signo = GetParam()] {
+    testing::InterruptSelf(signo);
+    SleepUnlessInterrupted(10s);
+  };
   const auto result = Follow(ops);
   ASSERT_TRUE(std::holds_alternative<int>(result));
   EXPECT_EQ(std::get<int>(result), ExpectedStatus());
@@ -159,7 +164,7 @@ TEST_P(InterruptedWaitTest, SignalCancelsThePollInFlight) {
   testing::FakeGrpcServer server;
   server.Handle("/google.longrunning.Operations/GetOperation",
                 [released, signo = GetParam()](const testing::ReceivedCall&, std::string*) {
-                  ::kill(::getpid(), signo);
+                  testing::InterruptSelf(signo);
                   released.wait_for(10s);  // longer than the test may take
                   return grpc::Status::OK;
                 });

@@ -2,7 +2,6 @@
 // output directory and of writing pages.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -134,7 +133,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(DocTest, PageThatCannotBeWrittenStopsTheRunAndEarlierPagesStay) {
   TempDir tmp;
-  ASSERT_EQ(::mkdir((tmp.path() + "/nimbo-version.md").c_str(), 0755), 0);
+  ASSERT_TRUE(std::filesystem::create_directory(tmp.path() + "/nimbo-version.md"));
   ProcessResult r = RunNimbo({"doc", "-o", tmp.path()});
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.out, Red("Encountered an error during command execution: Failed to generate "

@@ -1,10 +1,11 @@
 #pragma once
 
-#include <sys/types.h>
-
 #include <chrono>
+#include <memory>
 #include <string>
 #include <vector>
+
+#include "e2e/child_process.h"
 
 namespace nimbo::testing {
 
@@ -22,9 +23,12 @@ class EmulatorProcess {
 
   // "127.0.0.1:<port>", the value for nimbo's --endpoint.
   const std::string& endpoint() const { return endpoint_; }
-  pid_t pid() const { return pid_; }
 
-  // Sends SIGTERM and waits for the end; the exit status, as Wait gives it.
+  // Sends the interrupt as a user would (ChildProcess::Interrupt).
+  void Interrupt(int signo) { child_->Interrupt(signo); }
+
+  // Asks it to stop (SIGTERM, or Ctrl-C on Windows) and waits for the end; the exit status,
+  // as Wait gives it.
   int Stop();
 
   // Waits for the process to end by itself (killing it after the timeout). Gives its exit
@@ -35,12 +39,9 @@ class EmulatorProcess {
   std::string Log() const;
 
  private:
-  pid_t pid_ = -1;
-  int out_fd_ = -1;
   std::string log_path_;
+  std::unique_ptr<ChildProcess> child_;
   std::string endpoint_;
-  int status_ = -1;
-  bool ended_ = false;
 };
 
 // The path of the built emulator program.

@@ -2,12 +2,14 @@
 // the wait ends at once with one warning and the shell's status for the signal.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-#include <signal.h>
 
+#include <algorithm>
+#include <csignal>
 #include <future>
 
 #include "e2e/fake_platform.h"
 #include "e2e/process.h"
+#include "support/interrupts.h"
 #include "support/temp_dir.h"
 
 namespace nimbo::testing {
@@ -56,6 +58,12 @@ class InterruptTest : public ::testing::TestWithParam<Case> {
 
 TEST_P(InterruptTest, StopsWaitingWithOneWarningAndTheSignalsStatus) {
   const Case& c = GetParam();
+  const std::vector<int> deliverable = DeliverableInterrupts();
+  if (std::find(deliverable.begin(), deliverable.end(), c.signal) == deliverable.end()) {
+    GTEST_SKIP() << "this system cannot send " << InterruptName(c.signal)
+                 << "; on Windows its equivalent, the closing of the console, is left to the "
+                    "tests of the console events";
+  }
   std::vector<std::string> args = c.args;
   if (args[2] == "create") args.push_back(dir.Write("launch.json", "{}"));
   args.push_back("--endpoint");

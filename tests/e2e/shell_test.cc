@@ -180,7 +180,9 @@ TEST(BadInputTest, ArbitraryArgvNeverCrashes) {
                                                         {"--="},
                                                         {"-="},
                                                         {"\xff\xfe"},
-                                                        {std::string(100 * 1024, 'a')},
+                                                        // Windows takes at most 32767
+                                                        // characters in a command line.
+                                                        {std::string(30 * 1024, 'a')},
                                                         {"--json", "--json"},
                                                         {"version", "--", "--bogus"},
                                                         {"--endpoint=", "version"},

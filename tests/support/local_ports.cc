@@ -1,52 +1,51 @@
 #include "support/local_ports.h"
 
-#include <arpa/inet.h>
 #include <gtest/gtest.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
-#include <cerrno>
-#include <cstring>
+#include <boost/asio/io_context.hpp>
+#include <boost/asio/ip/tcp.hpp>
 
 namespace nimbo::testing {
 namespace {
 
-// A TCP socket bound to 127.0.0.1 on a port the kernel picks; -1 on failure.
-int BoundLoopbackSocket(int* port) {
-  const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  sockaddr_in addr{};
-  addr.sin_family = AF_INET;
-  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t len = sizeof addr;
-  auto* generic = reinterpret_cast<sockaddr*>(&addr);
-  if (fd < 0 || ::bind(fd, generic, sizeof addr) != 0 || ::getsockname(fd, generic, &len) != 0) {
-    ADD_FAILURE() << "cannot bind a loopback socket: " << std::strerror(errno);
-    if (fd >= 0) ::close(fd);
-    return -1;
+namespace asio = boost::asio;
+using asio::ip::tcp;
+
+// Opens `acceptor` bound to 127.0.0.1 on a port the system picks (without SO_REUSEADDR, which
+// on Windows would let another socket share the port); 0 on failure.
+int BindLoopback(tcp::acceptor& acceptor) {
+  boost::system::error_code error;
+  if (!acceptor.open(tcp::v4(), error)) {
+    acceptor.bind(tcp::endpoint(asio::ip::address_v4::loopback(), 0), error);
   }
-  *port = ntohs(addr.sin_port);
-  return fd;
+  if (error) {
+    ADD_FAILURE() << "cannot bind a loopback socket: " << error.message();
+    return 0;
+  }
+  return acceptor.local_endpoint().port();
 }
 
 }  // namespace
 
+struct SilentLocalListener::Socket {
+  asio::io_context context;
+  tcp::acceptor acceptor{context};
+};
+
 int ClosedLocalPort() {
-  int port = 0;
-  const int fd = BoundLoopbackSocket(&port);
-  if (fd >= 0) ::close(fd);
-  return port;
+  asio::io_context context;
+  tcp::acceptor acceptor(context);
+  return BindLoopback(acceptor);
 }
 
-SilentLocalListener::SilentLocalListener() {
-  fd_ = BoundLoopbackSocket(&port_);
-  if (fd_ >= 0 && ::listen(fd_, 16) != 0) {
-    ADD_FAILURE() << "cannot listen: " << std::strerror(errno);
+SilentLocalListener::SilentLocalListener() : socket_(std::make_unique<Socket>()) {
+  port_ = BindLoopback(socket_->acceptor);
+  boost::system::error_code error;
+  if (port_ != 0 && socket_->acceptor.listen(16, error)) {
+    ADD_FAILURE() << "cannot listen: " << error.message();
   }
 }
 
-SilentLocalListener::~SilentLocalListener() {
-  if (fd_ >= 0) ::close(fd_);
-}
+SilentLocalListener::~SilentLocalListener() = default;
 
 }  // namespace nimbo::testing

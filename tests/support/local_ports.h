@@ -1,5 +1,7 @@
 #pragma once
 
+#include <memory>
+
 namespace nimbo::testing {
 
 // A TCP port on 127.0.0.1 on which nothing listens: the kernel picked it free a moment ago
@@ -18,7 +20,8 @@ class SilentLocalListener {
   int port() const { return port_; }
 
  private:
-  int fd_ = -1;
+  struct Socket;  // Asio's, kept out of this header
+  std::unique_ptr<Socket> socket_;
   int port_ = 0;
 };
 

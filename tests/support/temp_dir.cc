@@ -1,26 +1,25 @@
 #include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <vector>
+#include <random>
 
 namespace nimbo::testing {
 
 TempDir::TempDir() {
-  const char* base = std::getenv("TMPDIR");
-  std::string pattern =
-      std::string(base != nullptr && *base != '\0' ? base : "/tmp") + "/nimbo-test-XXXXXX";
-  std::vector<char> buf(pattern.begin(), pattern.end());
-  buf.push_back('\0');
-  if (::mkdtemp(buf.data()) == nullptr) {
-    ADD_FAILURE() << "cannot create a temporary directory from " << pattern;
-    return;
+  std::error_code error;
+  const std::filesystem::path base = std::filesystem::temp_directory_path(error);
+  std::random_device random;
+  for (int attempt = 0; !error && attempt < 100; ++attempt) {
+    const std::filesystem::path dir = base / ("nimbo-test-" + std::to_string(random() % 1000000));
+    if (std::filesystem::create_directory(dir, error)) {
+      path_ = dir.string();
+      return;
+    }
   }
-  path_ = buf.data();
+  ADD_FAILURE() << "cannot create a temporary directory in " << base << ": " << error.message();
 }
 
 TempDir::~TempDir() {

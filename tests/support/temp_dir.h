@@ -5,7 +5,8 @@
 
 namespace nimbo::testing {
 
-// A fresh directory below $TMPDIR (or /tmp), removed with everything in it on destruction.
+// A fresh directory in the temporary directory ($TMPDIR or /tmp; on Windows %TMP%), removed with
+// everything in it on destruction.
 class TempDir {
  public:
   TempDir();

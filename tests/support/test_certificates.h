@@ -7,8 +7,9 @@
 
 namespace nimbo::testing {
 
-// A certificate authority and a server certificate signed by it, made with the openssl
-// command at test time in a temporary directory, so no key is ever committed.
+// A certificate authority and a server certificate signed by it, made at test time with
+// OpenSSL's library (the CA also as a file in a temporary directory), so no key is ever
+// committed.
 class TestCertificates {
  public:
   // `san` lists the server certificate's subject alternative names in openssl's syntax.

@@ -1,8 +1,8 @@
 #include "docgen/markdown.h"
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <sstream>
@@ -212,7 +212,7 @@ TEST(GenMarkdownTreeTest, WritesPagesOfVisibleCommandsOnly) {
 TEST(GenMarkdownTreeTest, FailureKeepsPagesOfDescendantsWrittenBefore) {
   Tree t;
   testing::TempDir dir;
-  ASSERT_EQ(::mkdir((dir.path() + "/tool-group.md").c_str(), 0755), 0);
+  ASSERT_TRUE(std::filesystem::create_directory(dir.path() + "/tool-group.md"));
   EXPECT_EQ(genMarkdownTree(*t.root, dir.path(), {}).text(),
             "open " + dir.path() + "/tool-group.md: is a directory");
   EXPECT_TRUE(exists(dir.path() + "/tool-group-quiet.md"));

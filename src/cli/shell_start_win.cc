@@ -1,7 +1,5 @@
 #include "cli/shell_start.h"
 
-#ifdef _WIN32
-
 // clang-format off
 #include <windows.h>
 #include <tlhelp32.h>
@@ -59,5 +57,3 @@ void ExitIfStartedFromGraphicalShell(Command& root) {
 }
 
 }  // namespace nimbo::cli
-
-#endif

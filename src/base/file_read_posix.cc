@@ -1,11 +1,10 @@
-#include "base/file_read.h"
-
 #include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
 
+#include "base/file_read.h"
 #include "base/system_error_text.h"
 
 namespace nimbo {

@@ -1,0 +1,7 @@
+#include "cli/shell_start.h"
+
+namespace nimbo::cli {
+
+void ExitIfStartedFromGraphicalShell(Command&) {}
+
+}  // namespace nimbo::cli
