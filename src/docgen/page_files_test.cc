@@ -11,7 +11,7 @@
 namespace nimbo::docgen {
 namespace {
 
-bool isDir(const std::string& path) {
+bool is_dir(const std::string& path) {
   struct stat st {};
   return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
@@ -20,7 +20,7 @@ TEST(MkdirAllTest, CreatesMissingParentsAndAcceptsExistingDirectory) {
   testing::TempDir dir;
   const std::string deep = dir.path() + "/a/b/c/";
   EXPECT_EQ(MkdirAll(deep).text(), "");
-  EXPECT_TRUE(isDir(dir.path() + "/a/b/c"));
+  EXPECT_TRUE(is_dir(dir.path() + "/a/b/c"));
   EXPECT_EQ(MkdirAll(deep).text(), "");
   EXPECT_EQ(MkdirAll(dir.path()).text(), "");
 }

@@ -28,9 +28,9 @@ Error overrideLaunchConfigFlagValue(cli::Command& cmd) {
   return cmd.Flags().Set(launchConfigFlag, content);
 }
 
-std::unique_ptr<cli::Command> CreateCreateDeploymentCommand(globalopts::GlobalOpts* globalOpts) {
+std::unique_ptr<cli::Command> CreateCreateDeploymentCommand(globalopts::GlobalOpts* global_opts) {
   auto cmd = schema::NewDeploymentService_CreateDeploymentCommand(
-      BindMethodDeps(globalOpts, createLongRunningOperationResponseHandler(globalOpts)));
+      BindMethodDeps(global_opts, createLongRunningOperationResponseHandler(global_opts)));
   if (cli::Flag* flag = cmd->Flags().Lookup(launchConfigFlag)) {
     flag->usage = "The path to the deployment launch config.";
   }
