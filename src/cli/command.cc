@@ -111,6 +111,8 @@ bool Command::IsAvailableCommand() const {
   return Runnable() || HasAvailableSubCommands();
 }
 
+bool Command::IsListedInHelp() const { return IsAvailableCommand() || Name() == "help"; }
+
 bool Command::HasAvailableSubCommands() const {
   return std::any_of(children_.begin(), children_.end(),
                      [](const auto& child) { return child->IsAvailableCommand(); });

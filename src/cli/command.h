@@ -66,6 +66,9 @@ class Command {
   bool Runnable() const { return static_cast<bool>(run); }
   // Not hidden, not deprecated, not the help command, and runnable or a group of such.
   bool IsAvailableCommand() const;
+  // Listed among its parent's commands by help pages and offered by shell completion: an
+  // available command, or the help command.
+  bool IsListedInHelp() const;
   bool HasAvailableSubCommands() const;
   // Not runnable, hidden or deprecated, and all children (if any) are such topics too.
   bool IsAdditionalHelpTopicCommand() const;

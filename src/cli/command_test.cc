@@ -404,5 +404,19 @@ TEST(CommandTreeTest, AvailabilityOfCommands) {
   EXPECT_FALSE(tree.service->IsAdditionalHelpTopicCommand()) << "its runnable child is no topic";
 }
 
+TEST(CommandTreeTest, HelpListsTheAvailableCommandsAndTheHelpCommand) {
+  SampleTree tree;
+  ASSERT_FALSE(tree.root->ExecuteC({"version"}).second);  // attaches the help command
+  const Command* help = tree.root->Find({"help"}).command;
+  ASSERT_EQ(help->Name(), "help");
+  EXPECT_FALSE(help->IsAvailableCommand());
+  EXPECT_TRUE(help->IsListedInHelp());
+  EXPECT_TRUE(tree.version->IsListedInHelp());
+  EXPECT_TRUE(tree.alpha->IsListedInHelp());
+  EXPECT_FALSE(tree.root->Find({"internal"}).command->IsListedInHelp()) << "hidden";
+  tree.version->deprecated = "use alpha";
+  EXPECT_FALSE(tree.version->IsListedInHelp());
+}
+
 }  // namespace
 }  // namespace nimbo::cli

@@ -53,7 +53,7 @@ void Collect(Command& cmd, std::vector<CommandWords>* tree) {
   CommandWords entry{cmd.CommandPath(), {}, {}};
   std::vector<Command*> children;
   for (Command* child : cmd.Commands()) {
-    if (!child->IsAvailableCommand() && child->Name() != "help") continue;
+    if (!child->IsListedInHelp()) continue;
     entry.commands.push_back({child->Name(), Summary(child->short_desc)});
     children.push_back(child);
   }

@@ -16,7 +16,7 @@ std::string UsageString(Command& cmd) {
   if (groups) {
     out += "\n\nAvailable Commands:";
     for (const Command* child : cmd.Commands()) {
-      if (child->IsAvailableCommand() || child->Name() == "help") {
+      if (child->IsListedInHelp()) {
         out += "\n  " + Rpad(child->Name(), child->NamePadding()) + " " + child->short_desc;
       }
     }

@@ -17,7 +17,7 @@ std::string SectionedHelp(Command& cmd) {
   if (groups) {
     out += "\n\nAvailable Commands:";
     for (const Command* child : cmd.Commands()) {
-      if (child->IsAvailableCommand() || child->Name() == "help") {
+      if (child->IsListedInHelp()) {
         out += "\n" + Rpad(child->Name(), child->NamePadding()) + " " + child->short_desc;
       }
     }
