@@ -344,22 +344,19 @@ Error Command::ValidateRequiredFlags() {
       fmt::format("required flag(s) \"{}\" not set", fmt::join(names, "\", \"")));
 }
 
-Error Command::Execute(const std::vector<std::string>& args, bool* wants_help) {
+Result<Command::Executed> Command::Execute(const std::vector<std::string>& args) {
   if (!deprecated.empty()) {
     OutOrStderr() << "Command " << text::Quote(Name()) << " is deprecated, " << deprecated << "\n";
   }
   InitDefaultHelpFlag();
   if (Error e = ParseFlags(args)) return e;
 
-  bool help = false;
-  if (Error e = Flags().GetBool("help", &help)) {
+  const Result<bool> help = Flags().GetBool("help");
+  if (!help.ok()) {
     OutOrStderr() << "\"help\" flag declared as non-bool. Please correct your code\n";
-    return e;
+    return help.error();
   }
-  if (help || !Runnable()) {
-    *wants_help = true;
-    return {};
-  }
+  if (*help || !Runnable()) return Executed::kWantsHelp;
 
   const std::vector<std::string> positional = Flags().Args();
   for (Command* p = this; p != nullptr; p = p->parent_) {
@@ -372,10 +369,11 @@ Error Command::Execute(const std::vector<std::string>& args, bool* wants_help) {
     if (Error e = pre_run(*this, positional)) return e;
   }
   if (Error e = ValidateRequiredFlags()) return e;
-  return run(*this, positional);
+  if (Error e = run(*this, positional)) return e;
+  return Executed::kRan;
 }
 
-std::pair<Command*, Error> Command::ExecuteC(std::vector<std::string> args) {
+Command::ExecuteResult Command::ExecuteC(std::vector<std::string> args) {
   if (parent_ != nullptr) return Root().ExecuteC(std::move(args));
 #ifdef _WIN32
   ExitIfStartedFromGraphicalShell(*this);
@@ -392,19 +390,19 @@ std::pair<Command*, Error> Command::ExecuteC(std::vector<std::string> args) {
     return {&cmd, std::move(found.error)};
   }
 
-  bool wants_help = false;
-  Error error = cmd.Execute(found.args, &wants_help);
-  if (wants_help) {
+  const Result<Executed> executed = cmd.Execute(found.args);
+  if (executed.ok() && *executed == Executed::kWantsHelp) {
     cmd.HelpFunc()(cmd, args);
     return {&cmd, {}};
   }
+  const Error& error = executed.error();
   if (error) {
     if (!cmd.silence_errors_ && !silence_errors_) {
       ErrOrStderr() << "Error: " << error.text() << "\n";
     }
     if (!cmd.silence_usage_ && !silence_usage_) OutOrStderr() << UsageString(cmd) << "\n";
   }
-  return {&cmd, std::move(error)};
+  return {&cmd, error};
 }
 
 }  // namespace nimbo::cli

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "base/error.h"
+#include "base/result.h"
 #include "cli/flag_set.h"
 
 namespace nimbo::cli {
@@ -125,12 +126,18 @@ class Command {
   };
   FindResult Find(const std::vector<std::string>& args);
 
-  // Runs the tree from the root with `args` (without the program name). Returns the command it
-  // settled on (the root for an unknown command word) and the failure, if any.
-  std::pair<Command*, Error> ExecuteC(std::vector<std::string> args);
+  struct ExecuteResult {
+    Command* command;  // the command settled on: the root for an unknown command word
+    Error error;       // the failure, if any; it concerns `command`
+  };
+  // Runs the tree from the root with `args` (without the program name).
+  ExecuteResult ExecuteC(std::vector<std::string> args);
 
  private:
-  Error Execute(const std::vector<std::string>& args, bool* wants_help);
+  enum class Executed { kRan, kWantsHelp };
+  // Parses the flags and runs the hooks and the command, unless help was asked for or the
+  // command has nothing to run.
+  Result<Executed> Execute(const std::vector<std::string>& args);
   Error ParseFlags(const std::vector<std::string>& args);
   Error ValidateRequiredFlags();
   void MergePersistentFlags();

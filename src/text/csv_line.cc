@@ -42,7 +42,7 @@ std::size_t NewlineLength(std::string_view line) {
 
 }  // namespace
 
-std::optional<std::vector<std::string>> ReadCsvLine(std::string_view s, std::string* error) {
+Result<std::vector<std::string>> ReadCsvLine(std::string_view s) {
   std::vector<std::string> fields;
   if (s.empty()) return fields;
 
@@ -51,19 +51,15 @@ std::optional<std::vector<std::string>> ReadCsvLine(std::string_view s, std::str
   do {
     owned = reader.Next();
   } while (!owned.empty() && owned == "\n");
-  if (owned.empty()) {
-    *error = "EOF";
-    return std::nullopt;
-  }
+  if (owned.empty()) return Error::New("EOF");
   const int record_line = reader.line_number();
   int line_number = record_line;
   int col = 1;
   auto fail = [&](int line, int column, const char* what) {
-    *error = line == record_line
-                 ? fmt::format("parse error on line {}, column {}: {}", line, column, what)
-                 : fmt::format("record on line {}; parse error on line {}, column {}: {}",
+    return line == record_line
+               ? Error::Format("parse error on line {}, column {}: {}", line, column, what)
+               : Error::Format("record on line {}; parse error on line {}, column {}: {}",
                                record_line, line, column, what);
-    return std::nullopt;
   };
   constexpr const char* kBareQuote = "bare \" in non-quoted-field";
   constexpr const char* kQuote = "extraneous or missing \" in quoted-field";

@@ -83,10 +83,9 @@ Outcome ParseMagnitude(std::string_view s, std::uint64_t* n) {
 
 }  // namespace
 
-std::optional<std::int32_t> ParseInt32(std::string_view s, std::string* error) {
+Result<std::int32_t> ParseInt32(std::string_view s) {
   auto fail = [&](const char* why) {
-    *error = "strconv.ParseInt: parsing " + Quote(s) + ": " + why;
-    return std::nullopt;
+    return Error::New("strconv.ParseInt: parsing " + Quote(s) + ": " + why);
   };
   std::string_view digits = s;
   bool neg = false;
@@ -106,15 +105,14 @@ std::optional<std::int32_t> ParseInt32(std::string_view s, std::string* error) {
   return static_cast<std::int32_t>(neg ? -value : value);
 }
 
-std::optional<bool> ParseBool(std::string_view s, std::string* error) {
+Result<bool> ParseBool(std::string_view s) {
   for (const std::string_view t : {"1", "t", "T", "TRUE", "true", "True"}) {
     if (s == t) return true;
   }
   for (const std::string_view f : {"0", "f", "F", "FALSE", "false", "False"}) {
     if (s == f) return false;
   }
-  *error = "strconv.ParseBool: parsing " + Quote(s) + ": invalid syntax";
-  return std::nullopt;
+  return Error::New("strconv.ParseBool: parsing " + Quote(s) + ": invalid syntax");
 }
 
 }  // namespace nimbo::text

@@ -12,8 +12,9 @@
 namespace nimbo::cmds::alpha::deployment {
 
 Error overrideLaunchConfigFlagValue(cli::Command& cmd) {
-  std::string path;
-  if (Error err = cmd.Flags().GetString(launchConfigFlag, &path)) return err;
+  const Result<std::string> flag = cmd.Flags().GetString(launchConfigFlag);
+  if (!flag.ok()) return flag.error();
+  const std::string& path = *flag;
   auto [content, readErr] = ReadWholeFile(path);
   if (readErr) return readErr;
   // A proto3 string must be UTF-8: refuse the file instead of sending corrupt data.
