@@ -1,6 +1,7 @@
 #include "cli/completion.h"
 
 #include <fmt/format.h>
+#include <fmt/ranges.h>
 
 #include <algorithm>
 #include <string>
@@ -119,7 +120,7 @@ std::string Fill(std::string_view script,
     bool replaced = false;
     for (const auto& [key, value] : vars) {
       const std::string placeholder = "@" + key + "@";
-      if (script.substr(0, placeholder.size()) == placeholder) {
+      if (script.starts_with(placeholder)) {
         out += value;
         script.remove_prefix(placeholder.size());
         replaced = true;

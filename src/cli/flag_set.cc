@@ -258,7 +258,9 @@ Error FlagSet::Parse(const std::vector<std::string>& args) {
 
 Error FlagSet::ParseLong(const std::string& arg, Arg* next, Arg end) {
   const std::string_view body = std::string_view(arg).substr(2);
-  if (body[0] == '-' || body[0] == '=') return Error::Format("bad flag syntax: {}", arg);
+  if (body.starts_with('-') || body.starts_with('=')) {
+    return Error::Format("bad flag syntax: {}", arg);
+  }
   const std::size_t eq = body.find('=');
   const std::string_view name = body.substr(0, eq);
   Flag* flag = Lookup(name);

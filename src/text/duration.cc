@@ -96,8 +96,8 @@ Result<std::chrono::nanoseconds> ParseDuration(std::string_view orig) {
   auto invalid = [&] { return Error::New("time: invalid duration " + QuoteBytes(orig)); };
   std::string_view s = orig;
   bool neg = false;
-  if (!s.empty() && (s[0] == '-' || s[0] == '+')) {
-    neg = s[0] == '-';
+  if (s.starts_with('-') || s.starts_with('+')) {
+    neg = s.starts_with('-');
     s.remove_prefix(1);
   }
   if (s == "0") return std::chrono::nanoseconds(0);
@@ -114,7 +114,7 @@ Result<std::chrono::nanoseconds> ParseDuration(std::string_view orig) {
     std::uint64_t f = 0;
     double scale = 1;
     bool post = false;
-    if (!s.empty() && s[0] == '.') {
+    if (s.starts_with('.')) {
       s.remove_prefix(1);
       const std::size_t before_frac = s.size();
       LeadingFraction(&s, &f, &scale);
