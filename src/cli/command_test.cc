@@ -284,8 +284,7 @@ TEST(CommandExecuteTest, DeprecatedCommandsAndFlagsPrintNotices) {
             "Flag --endpoint has been deprecated, it is ignored\n");
   EXPECT_EQ(tree.calls, (Calls{"root-hook version", "run version"}));
   EXPECT_FALSE(tree.version->IsAvailableCommand());
-  EXPECT_EQ(tree.root->ExecuteC({"versio"}).error.text(),
-            "unknown command \"versio\" for \"app\"");
+  EXPECT_EQ(tree.root->ExecuteC({"versio"}).error.text(), "unknown command \"versio\" for \"app\"");
 }
 
 TEST(CommandExecuteTest, ExecutingAChildRunsFromTheRoot) {

@@ -78,8 +78,8 @@ void installEnumCheck(nimbo::cli::Command& cmd, const std::string& name,
                     nimbo::cli::Command& c, const std::vector<std::string>& args) -> Error {
     const Result<std::string> value = c.Flags().GetString(name);
     if (!value.ok()) {
-      fatal(io, fmt::format("Fatal error in generated CLI code in {}: {}", operation,
-                            value.error()));
+      fatal(io,
+            fmt::format("Fatal error in generated CLI code in {}: {}", operation, value.error()));
     }
     std::string upper = upperCased(*value);
     if (!upper.empty() && enumType.FindValueByName(upper) == nullptr) {

@@ -37,9 +37,7 @@ class LineReader {
   int line_number_ = 0;
 };
 
-std::size_t NewlineLength(std::string_view line) {
-  return line.ends_with('\n') ? 1 : 0;
-}
+std::size_t NewlineLength(std::string_view line) { return line.ends_with('\n') ? 1 : 0; }
 
 }  // namespace
 
