@@ -75,13 +75,14 @@ void InstallEnumCheck(nimbo::cli::Command& cmd, const std::string& name,
   auto previous = cmd.pre_run;
   cmd.pre_run = [previous, name, &enum_type, allowed, operation, &io](
                     nimbo::cli::Command& c, const std::vector<std::string>& args) -> Error {
-    std::string value;
-    if (Error err = c.Flags().GetString(name, &value)) {
-      Fatal(io, fmt::format("Fatal error in generated CLI code in {}: {}", operation, err));
+    const Result<std::string> value = c.Flags().GetString(name);
+    if (!value.ok()) {
+      Fatal(io,
+            fmt::format("Fatal error in generated CLI code in {}: {}", operation, value.error()));
     }
-    std::string upper = UpperCased(value);
+    std::string upper = UpperCased(*value);
     if (!upper.empty() && enum_type.FindValueByName(upper) == nullptr) {
-      return Error::Format("Invalid enum flag value: '{}'. Please use one of: {}", value, allowed);
+      return Error::Format("Invalid enum flag value: '{}'. Please use one of: {}", *value, allowed);
     }
     return previous ? previous(c, args) : Error();
   };
@@ -107,9 +108,8 @@ void AddCliFlags(const Descriptor& msg, nimbo::cli::Command& cmd, FlagStorage& s
       flags.StringVar(&storage.strings.emplace_back(), name, shorthand, annotation.default_value(),
                       usage);
     } else if (field->type() == FieldDescriptor::TYPE_INT32) {
-      std::string parse_err;
-      int32_t def = text::ParseInt32(annotation.default_value(), &parse_err).value_or(0);
-      flags.Int32Var(&storage.ints.emplace_back(), name, shorthand, def, usage);
+      const Result<int32_t> def = text::ParseInt32(annotation.default_value());
+      flags.Int32Var(&storage.ints.emplace_back(), name, shorthand, def.ok() ? *def : 0, usage);
     } else if (field->type() == FieldDescriptor::TYPE_ENUM) {
       nimbo::cli::Flag* flag = flags.StringVar(&storage.strings.emplace_back(), name, shorthand,
                                                annotation.default_value(), usage);
@@ -147,28 +147,28 @@ void SetFlagValues(Message& msg, nimbo::cli::Command& cmd, Io& io) {
     };
     if (field->is_repeated()) {
       if (field->type() != FieldDescriptor::TYPE_STRING) continue;
-      std::vector<std::string> values;
-      if (Error err = flags.GetStringSlice(name, &values)) read_failed(err, ": ");
-      for (std::string& v : values) refl.AddString(&msg, field, std::move(v));
+      Result<std::vector<std::string>> values = flags.GetStringSlice(name);
+      if (!values.ok()) read_failed(values.error(), ": ");
+      for (std::string& v : *values) refl.AddString(&msg, field, std::move(v));
     } else if (field->type() == FieldDescriptor::TYPE_STRING) {
-      std::string value;
-      if (Error err = flags.GetString(name, &value)) read_failed(err, ": ");
-      refl.SetString(&msg, field, std::move(value));
+      Result<std::string> value = flags.GetString(name);
+      if (!value.ok()) read_failed(value.error(), ": ");
+      refl.SetString(&msg, field, std::move(*value));
     } else if (field->type() == FieldDescriptor::TYPE_INT32) {
-      int32_t value = 0;
-      if (Error err = flags.GetInt32(name, &value)) read_failed(err, ": ");
-      refl.SetInt32(&msg, field, value);
+      const Result<int32_t> value = flags.GetInt32(name);
+      if (!value.ok()) read_failed(value.error(), ": ");
+      refl.SetInt32(&msg, field, *value);
     } else if (field->type() == FieldDescriptor::TYPE_ENUM) {
-      std::string value;
-      if (Error err = flags.GetString(name, &value)) read_failed(err, " - missing flag: ");
-      std::string upper = UpperCased(value);
+      const Result<std::string> value = flags.GetString(name);
+      if (!value.ok()) read_failed(value.error(), " - missing flag: ");
+      std::string upper = UpperCased(*value);
       int number = 0;
       if (!upper.empty()) {
         const auto* enum_value = field->enum_type()->FindValueByName(upper);
         if (enum_value == nullptr) {
           Fatal(io, fmt::format("Invalid enum flag value: '{}' - this should have been caught by "
                                 "pre-run validation.Was the pre-run check removed?",
-                                value));
+                                *value));
         }
         number = enum_value->number();
       }

@@ -13,8 +13,9 @@
 namespace nimbo::cmds::alpha::deployment {
 
 Error overrideLaunchConfigFlagValue(cli::Command& cmd) {
-  std::string path;
-  if (Error err = cmd.Flags().GetString(launchConfigFlag, &path)) return err;
+  const Result<std::string> flag = cmd.Flags().GetString(launchConfigFlag);
+  if (!flag.ok()) return flag.error();
+  const std::string& path = *flag;
   Result<std::string> read = ReadWholeFile(path);
   if (!read.ok()) return read.error();
   const std::string& content = *read;
