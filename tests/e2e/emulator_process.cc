@@ -8,12 +8,11 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <fstream>
-#include <sstream>
 #include <stdexcept>
 #include <thread>
 
 #include "e2e/process.h"
+#include "support/files.h"
 
 namespace nimbo::testing {
 namespace {
@@ -108,11 +107,6 @@ int EmulatorProcess::Wait(std::chrono::milliseconds timeout) {
   return status_;
 }
 
-std::string EmulatorProcess::Log() const {
-  std::ifstream in(log_path_, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
+std::string EmulatorProcess::Log() const { return ReadFileOrFail(log_path_); }
 
 }  // namespace nimbo::testing

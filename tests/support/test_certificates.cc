@@ -4,18 +4,11 @@
 #include <stdlib.h>
 
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
+
+#include "support/files.h"
 
 namespace nimbo::testing {
 namespace {
-
-std::string ReadAll(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
 
 // Runs one shell command in `dir`, its output going to a log there; false (with the log
 // reported as a test failure) when it fails.
@@ -23,7 +16,7 @@ bool RunIn(const std::string& dir, const std::string& command) {
   const std::string log = dir + "/openssl.log";
   const std::string line = "cd '" + dir + "' && " + command + " >>openssl.log 2>&1";
   if (std::system(line.c_str()) == 0) return true;
-  ADD_FAILURE() << "test certificates: `" << command << "` failed:\n" << ReadAll(log);
+  ADD_FAILURE() << "test certificates: `" << command << "` failed:\n" << ReadFileOrFail(log);
   return false;
 }
 
@@ -47,9 +40,9 @@ TestCertificates::TestCertificates(std::string_view san) {
               " -out server.pem -days 2 -extfile server.ext");
   if (!ok_) return;
   ca_file_ = dir + "/ca.pem";
-  ca_pem_ = ReadAll(ca_file_);
-  server_cert_pem_ = ReadAll(dir + "/server.pem");
-  server_key_pem_ = ReadAll(dir + "/server.key");
+  ca_pem_ = ReadFileOrFail(ca_file_);
+  server_cert_pem_ = ReadFileOrFail(dir + "/server.pem");
+  server_key_pem_ = ReadFileOrFail(dir + "/server.key");
 }
 
 const TestCertificates& TestCertificates::Trusted() {
