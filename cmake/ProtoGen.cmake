@@ -1,10 +1,16 @@
-# nimbo_proto_library(<target> ROOT <dir> PROTOS <relative paths> [GRPC <relative paths>])
-# Generates C++ (and gRPC stubs for GRPC files) into the build tree.
+# nimbo_proto_library(<target> ROOT <dir> PROTOS <relative paths> [GRPC <relative paths>]
+#                     [IMPORT_DIRS <dirs>])
+# Generates C++ (and gRPC stubs for GRPC files) into the build tree. IMPORT_DIRS are further
+# import roots, for files that import protos of another library (which the target then links).
 function(nimbo_proto_library target)
-  cmake_parse_arguments(P "" "ROOT" "PROTOS;GRPC" ${ARGN})
+  cmake_parse_arguments(P "" "ROOT" "PROTOS;GRPC;IMPORT_DIRS" ${ARGN})
   set(gen_dir ${CMAKE_BINARY_DIR}/gen)
   file(MAKE_DIRECTORY ${gen_dir})
   set(srcs)
+  set(imports -I${P_ROOT})
+  foreach(dir IN LISTS P_IMPORT_DIRS)
+    list(APPEND imports -I${dir})
+  endforeach()
   foreach(rel IN LISTS P_PROTOS)
     string(REGEX REPLACE "\\.proto$" "" base ${rel})
     set(outs ${gen_dir}/${base}.pb.cc ${gen_dir}/${base}.pb.h)
@@ -14,7 +20,7 @@ function(nimbo_proto_library target)
       list(APPEND args --grpc_out=${gen_dir} --plugin=protoc-gen-grpc=${GRPC_CPP_PLUGIN})
     endif()
     add_custom_command(OUTPUT ${outs}
-      COMMAND ${PROTOC} -I${P_ROOT} -I/usr/include ${args} ${P_ROOT}/${rel}
+      COMMAND ${PROTOC} ${imports} -I/usr/include ${args} ${P_ROOT}/${rel}
       DEPENDS ${P_ROOT}/${rel} ${PROTOC}
       COMMENT "protoc ${rel}" VERBATIM)
     list(APPEND srcs ${outs})

@@ -27,9 +27,8 @@ Error ParseListen(std::string_view value, Options* out) {
 }
 
 Error ParseDelay(std::string_view value, Options* out) {
-  std::string error;
-  std::optional<std::chrono::nanoseconds> delay = text::ParseDuration(value, &error);
-  if (!delay) return Error::Format("--operation-delay: {}", error);
+  const Result<std::chrono::nanoseconds> delay = text::ParseDuration(value);
+  if (!delay.ok()) return Error::Format("--operation-delay: {}", delay.error());
   if (delay->count() < 0) {
     return Error::Format("--operation-delay must not be negative, not \"{}\"", value);
   }

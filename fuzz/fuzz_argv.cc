@@ -28,7 +28,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   tree.root->SetSilenceErrors((settings & 1) != 0);
   tree.root->SetSilenceUsage((settings & 2) != 0);
   if ((settings & 4) != 0) tree.root->SetHelpFunc(nimbo::cli::HelpFunc());
-  const auto [cmd, error] = tree.root->ExecuteC(args);
-  if (cmd == nullptr) __builtin_trap();
+  const nimbo::cli::Command::ExecuteResult result = tree.root->ExecuteC(args);
+  if (result.command == nullptr) __builtin_trap();
   return 0;
 }

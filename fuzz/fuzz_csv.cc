@@ -10,10 +10,9 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view input(reinterpret_cast<const char*>(data), size);
-  std::string error;
-  const auto fields = nimbo::text::ReadCsvLine(input, &error);
-  if (!fields) {
-    if (error.empty()) __builtin_trap();
+  const auto fields = nimbo::text::ReadCsvLine(input);
+  if (!fields.ok()) {
+    if (fields.error().text().empty()) __builtin_trap();
     return 0;
   }
   // One empty field writes as an empty line, which holds no record; a carriage return inside a
@@ -22,8 +21,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (const std::string& field : *fields) {
     if (field.find('\r') != std::string::npos) return 0;
   }
-  std::string again_error;
-  const auto again = nimbo::text::ReadCsvLine(nimbo::text::WriteCsvLine(*fields), &again_error);
-  if (!again || *again != *fields) __builtin_trap();
+  const auto again = nimbo::text::ReadCsvLine(nimbo::text::WriteCsvLine(*fields));
+  if (!again.ok() || *again != *fields) __builtin_trap();
   return 0;
 }

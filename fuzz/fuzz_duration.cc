@@ -9,13 +9,12 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view input(reinterpret_cast<const char*>(data), size);
-  std::string error;
-  const auto parsed = nimbo::text::ParseDuration(input, &error);
-  if (!parsed) {
-    if (error.empty()) __builtin_trap();
+  const auto parsed = nimbo::text::ParseDuration(input);
+  if (!parsed.ok()) {
+    if (parsed.error().text().empty()) __builtin_trap();
     return 0;
   }
-  const auto again = nimbo::text::ParseDuration(nimbo::text::FormatDuration(*parsed), &error);
-  if (!again || *again != *parsed) __builtin_trap();
+  const auto again = nimbo::text::ParseDuration(nimbo::text::FormatDuration(*parsed));
+  if (!again.ok() || *again != *parsed) __builtin_trap();
   return 0;
 }

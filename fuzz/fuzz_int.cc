@@ -10,14 +10,14 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view input(reinterpret_cast<const char*>(data), size);
-  std::string error;
-  if (const auto value = nimbo::text::ParseInt32(input, &error)) {
-    const auto again = nimbo::text::ParseInt32(std::to_string(*value), &error);
-    if (!again || *again != *value) __builtin_trap();
-  } else if (error.empty()) {
+  if (const auto value = nimbo::text::ParseInt32(input); value.ok()) {
+    const auto again = nimbo::text::ParseInt32(std::to_string(*value));
+    if (!again.ok() || *again != *value) __builtin_trap();
+  } else if (value.error().text().empty()) {
     __builtin_trap();
   }
-  error.clear();
-  if (!nimbo::text::ParseBool(input, &error) && error.empty()) __builtin_trap();
+  if (const auto flag = nimbo::text::ParseBool(input); !flag.ok() && flag.error().text().empty()) {
+    __builtin_trap();
+  }
   return 0;
 }

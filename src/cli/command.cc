@@ -1,5 +1,8 @@
 #include "cli/command.h"
 
+#include <fmt/format.h>
+#include <fmt/ranges.h>
+
 #include <algorithm>
 #include <ostream>
 
@@ -7,6 +10,7 @@
 #include "cli/help.h"
 #include "cli/required.h"
 #include "cli/shell_start.h"
+#include "text/ascii.h"
 #include "text/edit_distance.h"
 #include "text/go_quote.h"
 
@@ -16,21 +20,9 @@ namespace {
 constexpr std::size_t kMinPadding = 11;
 constexpr std::size_t kSuggestionDistance = 2;
 
-std::string AsciiLower(std::string_view s) {
-  std::string out(s);
-  for (char& c : out) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return out;
-}
-
-bool StartsWith(std::string_view s, std::string_view prefix) {
-  return s.substr(0, prefix.size()) == prefix;
-}
-
 // A long flag without "=" that takes its value from the next argument.
 bool TakesNextArgLong(std::string_view s, const FlagSet& flags) {
-  if (!StartsWith(s, "--") || s.find('=') != std::string_view::npos) return false;
+  if (!s.starts_with("--") || s.find('=') != std::string_view::npos) return false;
   const Flag* flag = flags.Lookup(s.substr(2));
   return flag == nullptr || flag->no_opt_def_value.empty();
 }
@@ -44,12 +36,10 @@ bool TakesNextArgShort(std::string_view s, const FlagSet& flags) {
 
 // How `%#q` prints a list of texts: [`a` `b`].
 std::string BackquotedList(const std::vector<std::string>& words) {
-  std::string out = "[";
-  for (std::size_t i = 0; i < words.size(); ++i) {
-    if (i > 0) out += " ";
-    out += text::QuoteBackquoted(words[i]);
-  }
-  return out + "]";
+  std::vector<std::string> quoted;
+  quoted.reserve(words.size());
+  for (const std::string& word : words) quoted.push_back(text::QuoteBackquoted(word));
+  return fmt::format("[{}]", fmt::join(quoted, " "));
 }
 
 }  // namespace
@@ -96,9 +86,8 @@ std::string Command::UseLine() {
 }
 
 std::string Command::NameAndAliases() const {
-  std::string out = Name();
-  for (const std::string& alias : aliases) out += ", " + alias;
-  return out;
+  if (aliases.empty()) return Name();
+  return fmt::format("{}, {}", Name(), fmt::join(aliases, ", "));
 }
 
 bool Command::HasAlias(std::string_view name) const {
@@ -110,6 +99,8 @@ bool Command::IsAvailableCommand() const {
   if (parent_ != nullptr && parent_->help_command_ == this) return false;
   return Runnable() || HasAvailableSubCommands();
 }
+
+bool Command::IsListedInHelp() const { return IsAvailableCommand() || Name() == "help"; }
 
 bool Command::HasAvailableSubCommands() const {
   return std::any_of(children_.begin(), children_.end(),
@@ -232,7 +223,7 @@ std::vector<std::string> Command::StripFlags(const std::vector<std::string>& arg
       ++i;
       continue;
     }
-    if (!s.empty() && s[0] != '-') words.push_back(s);
+    if (!s.empty() && !s.starts_with('-')) words.push_back(s);
   }
   return words;
 }
@@ -249,7 +240,7 @@ std::vector<std::string> Command::ArgsMinusFirstX(const std::vector<std::string>
       ++pos;
       continue;
     }
-    if (!StartsWith(s, "-") && s == x) {
+    if (!s.starts_with('-') && s == x) {
       std::vector<std::string> out(args.begin(), args.begin() + static_cast<std::ptrdiff_t>(pos));
       out.insert(out.end(), args.begin() + static_cast<std::ptrdiff_t>(pos) + 1, args.end());
       return out;
@@ -266,14 +257,14 @@ Command* Command::FindNext(std::string_view name) const {
 }
 
 std::string Command::FindSuggestions(std::string_view typed) const {
-  const std::string lower_typed = AsciiLower(typed);
+  const std::string lower_typed = text::AsciiLower(typed);
   std::string out;
   for (const auto& child : children_) {
     if (!child->IsAvailableCommand()) continue;
     const std::string name = child->Name();
-    const std::string lower_name = AsciiLower(name);
+    const std::string lower_name = text::AsciiLower(name);
     if (text::EditDistance(lower_typed, lower_name) <= kSuggestionDistance ||
-        StartsWith(lower_name, lower_typed)) {
+        lower_name.starts_with(lower_typed)) {
       out += "\t" + name + "\n";
     }
   }
@@ -342,22 +333,19 @@ Error Command::ValidateRequiredFlags() {
       fmt::format("required flag(s) \"{}\" not set", fmt::join(names, "\", \"")));
 }
 
-Error Command::Execute(const std::vector<std::string>& args, bool* wants_help) {
+Result<Command::Executed> Command::Execute(const std::vector<std::string>& args) {
   if (!deprecated.empty()) {
     OutOrStderr() << "Command " << text::Quote(Name()) << " is deprecated, " << deprecated << "\n";
   }
   InitDefaultHelpFlag();
   if (Error e = ParseFlags(args)) return e;
 
-  bool help = false;
-  if (Error e = Flags().GetBool("help", &help)) {
+  const Result<bool> help = Flags().GetBool("help");
+  if (!help.ok()) {
     OutOrStderr() << "\"help\" flag declared as non-bool. Please correct your code\n";
-    return e;
+    return help.error();
   }
-  if (help || !Runnable()) {
-    *wants_help = true;
-    return {};
-  }
+  if (*help || !Runnable()) return Executed::kWantsHelp;
 
   const std::vector<std::string> positional = Flags().Args();
   for (Command* p = this; p != nullptr; p = p->parent_) {
@@ -370,10 +358,11 @@ Error Command::Execute(const std::vector<std::string>& args, bool* wants_help) {
     if (Error e = pre_run(*this, positional)) return e;
   }
   if (Error e = ValidateRequiredFlags()) return e;
-  return run(*this, positional);
+  if (Error e = run(*this, positional)) return e;
+  return Executed::kRan;
 }
 
-std::pair<Command*, Error> Command::ExecuteC(std::vector<std::string> args) {
+Command::ExecuteResult Command::ExecuteC(std::vector<std::string> args) {
   if (parent_ != nullptr) return Root().ExecuteC(std::move(args));
   ExitIfStartedFromGraphicalShell(*this);
   InitDefaultHelpCmd();
@@ -388,19 +377,19 @@ std::pair<Command*, Error> Command::ExecuteC(std::vector<std::string> args) {
     return {&cmd, std::move(found.error)};
   }
 
-  bool wants_help = false;
-  Error error = cmd.Execute(found.args, &wants_help);
-  if (wants_help) {
+  const Result<Executed> executed = cmd.Execute(found.args);
+  if (executed.ok() && *executed == Executed::kWantsHelp) {
     cmd.HelpFunc()(cmd, args);
     return {&cmd, {}};
   }
+  const Error& error = executed.error();
   if (error) {
     if (!cmd.silence_errors_ && !silence_errors_) {
       ErrOrStderr() << "Error: " << error.text() << "\n";
     }
     if (!cmd.silence_usage_ && !silence_usage_) OutOrStderr() << UsageString(cmd) << "\n";
   }
-  return {&cmd, std::move(error)};
+  return {&cmd, error};
 }
 
 }  // namespace nimbo::cli

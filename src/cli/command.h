@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "base/error.h"
+#include "base/result.h"
 #include "cli/flag_set.h"
 
 namespace nimbo::cli {
@@ -66,6 +67,9 @@ class Command {
   bool Runnable() const { return static_cast<bool>(run); }
   // Not hidden, not deprecated, not the help command, and runnable or a group of such.
   bool IsAvailableCommand() const;
+  // Listed among its parent's commands by help pages and offered by shell completion: an
+  // available command, or the help command.
+  bool IsListedInHelp() const;
   bool HasAvailableSubCommands() const;
   // Not runnable, hidden or deprecated, and all children (if any) are such topics too.
   bool IsAdditionalHelpTopicCommand() const;
@@ -122,12 +126,18 @@ class Command {
   };
   FindResult Find(const std::vector<std::string>& args);
 
-  // Runs the tree from the root with `args` (without the program name). Returns the command it
-  // settled on (the root for an unknown command word) and the failure, if any.
-  std::pair<Command*, Error> ExecuteC(std::vector<std::string> args);
+  struct ExecuteResult {
+    Command* command;  // the command settled on: the root for an unknown command word
+    Error error;       // the failure, if any; it concerns `command`
+  };
+  // Runs the tree from the root with `args` (without the program name).
+  ExecuteResult ExecuteC(std::vector<std::string> args);
 
  private:
-  Error Execute(const std::vector<std::string>& args, bool* wants_help);
+  enum class Executed { kRan, kWantsHelp };
+  // Parses the flags and runs the hooks and the command, unless help was asked for or the
+  // command has nothing to run.
+  Result<Executed> Execute(const std::vector<std::string>& args);
   Error ParseFlags(const std::vector<std::string>& args);
   Error ValidateRequiredFlags();
   void MergePersistentFlags();

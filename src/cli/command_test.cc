@@ -200,14 +200,14 @@ TEST(CommandExecuteTest, ChecksRequiredFlagsAfterThePreRunSteps) {
 TEST(CommandExecuteTest, OnlyTheNearestPersistentPreRunRuns) {
   SampleTree tree;
   tree.root->persistent_pre_run = [](Command&, const Args&) { return Error::New("root hook"); };
-  EXPECT_EQ(tree.root->ExecuteC({"version"}).second.text(), "root hook");
-  EXPECT_FALSE(tree.root->ExecuteC({"alpha", "service", "status", "x"}).second);
+  EXPECT_EQ(tree.root->ExecuteC({"version"}).error.text(), "root hook");
+  EXPECT_FALSE(tree.root->ExecuteC({"alpha", "service", "status", "x"}).error);
   EXPECT_EQ(tree.calls, (Calls{"service-hook status x", "run status x"}));
 }
 
 TEST(CommandExecuteTest, AddsTheHelpFlagOnlyToTheExecutedCommand) {
   SampleTree tree;
-  ASSERT_FALSE(tree.root->ExecuteC({"alpha", "deployment", "list", "--page-size", "3"}).second);
+  ASSERT_FALSE(tree.root->ExecuteC({"alpha", "deployment", "list", "--page-size", "3"}).error);
   const Flag* help = tree.list->Flags().Lookup("help");
   ASSERT_NE(help, nullptr);
   EXPECT_EQ(help->shorthand, "h");
@@ -227,11 +227,11 @@ TEST(CommandExecuteTest, HelpCommandShowsTheNamedCommandsPage) {
   EXPECT_EQ(tree.calls, (Calls{"root-hook help alpha deployment"}));
 
   SampleTree bare;
-  ASSERT_FALSE(bare.root->ExecuteC({"help"}).second);
+  ASSERT_FALSE(bare.root->ExecuteC({"help"}).error);
   EXPECT_EQ(bare.out.str(), HelpPage({}));
 
   SampleTree self;
-  ASSERT_FALSE(self.root->ExecuteC({"help", "help"}).second);
+  ASSERT_FALSE(self.root->ExecuteC({"help", "help"}).error);
   EXPECT_EQ(self.out.str(),
             "Help provides help for any command in the application.\n"
             "Simply type app help [path to command] for full details.\n\n"
@@ -255,14 +255,14 @@ TEST(CommandExecuteTest, PrintsErrorAndUsageUnlessSilenced) {
   SampleTree tree;
   tree.root->SetSilenceErrors(false);
   tree.root->SetSilenceUsage(false);
-  EXPECT_TRUE(tree.root->ExecuteC({"versoin"}).second);
+  EXPECT_TRUE(tree.root->ExecuteC({"versoin"}).error);
   EXPECT_EQ(tree.err.str(),
             "Error: unknown command \"versoin\" for \"app\"\n\nDid you mean this?\n\tversion\n\n"
             "Run 'app --help' for usage.\n");
   EXPECT_EQ(tree.out.str(), "");
 
   tree.err.str("");
-  EXPECT_TRUE(tree.root->ExecuteC({"version", "--bogus"}).second);
+  EXPECT_TRUE(tree.root->ExecuteC({"version", "--bogus"}).error);
   EXPECT_EQ(tree.err.str(), "Error: unknown flag: --bogus\n");
   EXPECT_EQ(tree.out.str(), UsageString(*tree.version) + "\n");
 
@@ -270,7 +270,7 @@ TEST(CommandExecuteTest, PrintsErrorAndUsageUnlessSilenced) {
   tree.out.str("");
   tree.version->SetSilenceErrors(true);
   tree.version->SetSilenceUsage(true);
-  EXPECT_TRUE(tree.root->ExecuteC({"version", "--bogus"}).second);
+  EXPECT_TRUE(tree.root->ExecuteC({"version", "--bogus"}).error);
   EXPECT_EQ(tree.err.str() + tree.out.str(), "");
 }
 
@@ -278,14 +278,13 @@ TEST(CommandExecuteTest, DeprecatedCommandsAndFlagsPrintNotices) {
   SampleTree tree;
   tree.version->deprecated = "use info instead";
   ASSERT_FALSE(tree.root->PersistentFlags().MarkDeprecated("endpoint", "it is ignored"));
-  ASSERT_FALSE(tree.root->ExecuteC({"version", "--endpoint", "x"}).second);
+  ASSERT_FALSE(tree.root->ExecuteC({"version", "--endpoint", "x"}).error);
   EXPECT_EQ(tree.out.str(),
             "Command \"version\" is deprecated, use info instead\n"
             "Flag --endpoint has been deprecated, it is ignored\n");
   EXPECT_EQ(tree.calls, (Calls{"root-hook version", "run version"}));
   EXPECT_FALSE(tree.version->IsAvailableCommand());
-  EXPECT_EQ(tree.root->ExecuteC({"versio"}).second.text(),
-            "unknown command \"versio\" for \"app\"");
+  EXPECT_EQ(tree.root->ExecuteC({"versio"}).error.text(), "unknown command \"versio\" for \"app\"");
 }
 
 TEST(CommandExecuteTest, ExecutingAChildRunsFromTheRoot) {
@@ -329,7 +328,7 @@ TEST(CommandTreeTest, NormalisationReachesCommandsAddedLater) {
   extra->Flags().BoolVar(&dry_run, "dry_run", "", false, "");
   extra->run = [](Command&, const Args&) { return Error(); };
   tree.alpha->AddCommand(std::move(extra));
-  ASSERT_FALSE(tree.root->ExecuteC({"alpha", "extra", "--dry-run"}).second);
+  ASSERT_FALSE(tree.root->ExecuteC({"alpha", "extra", "--dry-run"}).error);
   EXPECT_TRUE(dry_run);
   ASSERT_NE(tree.root->PersistentFlags().Lookup("log-level"), nullptr);
   EXPECT_EQ(tree.root->PersistentFlags().Lookup("log_level")->name, "log-level");
@@ -402,6 +401,20 @@ TEST(CommandTreeTest, AvailabilityOfCommands) {
   tree.status->hidden = true;
   EXPECT_FALSE(tree.service->IsAvailableCommand()) << "a group of hidden commands is not offered";
   EXPECT_FALSE(tree.service->IsAdditionalHelpTopicCommand()) << "its runnable child is no topic";
+}
+
+TEST(CommandTreeTest, HelpListsTheAvailableCommandsAndTheHelpCommand) {
+  SampleTree tree;
+  ASSERT_FALSE(tree.root->ExecuteC({"version"}).error);  // attaches the help command
+  const Command* help = tree.root->Find({"help"}).command;
+  ASSERT_EQ(help->Name(), "help");
+  EXPECT_FALSE(help->IsAvailableCommand());
+  EXPECT_TRUE(help->IsListedInHelp());
+  EXPECT_TRUE(tree.version->IsListedInHelp());
+  EXPECT_TRUE(tree.alpha->IsListedInHelp());
+  EXPECT_FALSE(tree.root->Find({"internal"}).command->IsListedInHelp()) << "hidden";
+  tree.version->deprecated = "use alpha";
+  EXPECT_FALSE(tree.version->IsListedInHelp());
 }
 
 }  // namespace

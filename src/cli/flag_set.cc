@@ -135,77 +135,47 @@ Error FlagSet::Set(std::string_view name, std::string_view value) {
   return {};
 }
 
-const Flag* FlagSet::TypedLookup(std::string_view name, std::string_view type, Error* error) const {
+Result<const Flag*> FlagSet::TypedLookup(std::string_view name, std::string_view type) const {
   const Flag* flag = Lookup(name);
-  if (flag == nullptr) {
-    *error = Error::Format("flag accessed but not defined: {}", name);
-    return nullptr;
-  }
+  if (flag == nullptr) return Error::Format("flag accessed but not defined: {}", name);
   if (flag->value->Type() != type) {
-    *error = Error::Format("trying to get {} value of flag of type {}", type, flag->value->Type());
-    return nullptr;
+    return Error::Format("trying to get {} value of flag of type {}", type, flag->value->Type());
   }
   return flag;
 }
 
-Error FlagSet::GetBool(std::string_view name, bool* out) const {
-  Error error;
-  const Flag* flag = TypedLookup(name, "bool", &error);
-  if (flag == nullptr) return error;
-  std::string text;
-  const std::optional<bool> v = text::ParseBool(flag->value->String(), &text);
-  if (!v) return Error::New(std::move(text));
-  *out = *v;
-  return {};
+Result<bool> FlagSet::GetBool(std::string_view name) const {
+  const Result<const Flag*> flag = TypedLookup(name, "bool");
+  if (!flag.ok()) return flag.error();
+  return text::ParseBool((*flag)->value->String());
 }
 
-Error FlagSet::GetString(std::string_view name, std::string* out) const {
-  Error error;
-  const Flag* flag = TypedLookup(name, "string", &error);
-  if (flag == nullptr) return error;
-  *out = flag->value->String();
-  return {};
+Result<std::string> FlagSet::GetString(std::string_view name) const {
+  const Result<const Flag*> flag = TypedLookup(name, "string");
+  if (!flag.ok()) return flag.error();
+  return (*flag)->value->String();
 }
 
-Error FlagSet::GetInt32(std::string_view name, std::int32_t* out) const {
-  Error error;
-  const Flag* flag = TypedLookup(name, "int32", &error);
-  if (flag == nullptr) return error;
-  std::string text;
-  const std::optional<std::int32_t> v = text::ParseInt32(flag->value->String(), &text);
-  if (!v) return Error::New(std::move(text));
-  *out = *v;
-  return {};
+Result<std::int32_t> FlagSet::GetInt32(std::string_view name) const {
+  const Result<const Flag*> flag = TypedLookup(name, "int32");
+  if (!flag.ok()) return flag.error();
+  return text::ParseInt32((*flag)->value->String());
 }
 
-Error FlagSet::GetDuration(std::string_view name, std::chrono::nanoseconds* out) const {
-  Error error;
-  const Flag* flag = TypedLookup(name, "duration", &error);
-  if (flag == nullptr) return error;
-  std::string text;
-  const std::optional<std::chrono::nanoseconds> v =
-      text::ParseDuration(flag->value->String(), &text);
-  if (!v) return Error::New(std::move(text));
-  *out = *v;
-  return {};
+Result<std::chrono::nanoseconds> FlagSet::GetDuration(std::string_view name) const {
+  const Result<const Flag*> flag = TypedLookup(name, "duration");
+  if (!flag.ok()) return flag.error();
+  return text::ParseDuration((*flag)->value->String());
 }
 
-Error FlagSet::GetStringSlice(std::string_view name, std::vector<std::string>* out) const {
-  Error error;
-  const Flag* flag = TypedLookup(name, "stringSlice", &error);
-  if (flag == nullptr) return error;
+Result<std::vector<std::string>> FlagSet::GetStringSlice(std::string_view name) const {
+  const Result<const Flag*> flag = TypedLookup(name, "stringSlice");
+  if (!flag.ok()) return flag.error();
   // The value is read back from its text form "[a,b]".
-  const std::string shown = flag->value->String();
+  const std::string shown = (*flag)->value->String();
   const std::string_view inner = std::string_view(shown).substr(1, shown.size() - 2);
-  if (inner.empty()) {
-    out->clear();
-    return {};
-  }
-  std::string text;
-  std::optional<std::vector<std::string>> v = text::ReadCsvLine(inner, &text);
-  if (!v) return Error::New(std::move(text));
-  *out = std::move(*v);
-  return {};
+  if (inner.empty()) return std::vector<std::string>{};
+  return text::ReadCsvLine(inner);
 }
 
 Error FlagSet::MarkHidden(std::string_view name) {
@@ -288,7 +258,9 @@ Error FlagSet::Parse(const std::vector<std::string>& args) {
 
 Error FlagSet::ParseLong(const std::string& arg, Arg* next, Arg end) {
   const std::string_view body = std::string_view(arg).substr(2);
-  if (body[0] == '-' || body[0] == '=') return Error::Format("bad flag syntax: {}", arg);
+  if (body.starts_with('-') || body.starts_with('=')) {
+    return Error::Format("bad flag syntax: {}", arg);
+  }
   const std::size_t eq = body.find('=');
   const std::string_view name = body.substr(0, eq);
   Flag* flag = Lookup(name);

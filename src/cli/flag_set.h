@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "base/error.h"
+#include "base/result.h"
 #include "cli/flag.h"
 
 namespace nimbo::cli {
@@ -59,11 +60,11 @@ class FlagSet {
 
   // Typed reads of the current value; errors: `flag accessed but not defined: <name>`,
   // `trying to get <type> value of flag of type <type>`.
-  Error GetBool(std::string_view name, bool* out) const;
-  Error GetString(std::string_view name, std::string* out) const;
-  Error GetInt32(std::string_view name, std::int32_t* out) const;
-  Error GetDuration(std::string_view name, std::chrono::nanoseconds* out) const;
-  Error GetStringSlice(std::string_view name, std::vector<std::string>* out) const;
+  Result<bool> GetBool(std::string_view name) const;
+  Result<std::string> GetString(std::string_view name) const;
+  Result<std::int32_t> GetInt32(std::string_view name) const;
+  Result<std::chrono::nanoseconds> GetDuration(std::string_view name) const;
+  Result<std::vector<std::string>> GetStringSlice(std::string_view name) const;
 
   Error MarkHidden(std::string_view name);
   // Hides the flag and prints the notice whenever it is used.
@@ -105,7 +106,8 @@ class FlagSet {
   Error ParseLong(const std::string& arg, Arg* next, Arg end);
   Error ParseShort(const std::string& arg, Arg* next, Arg end);
   Error ParseOneShort(std::string_view* shorthands, Arg* next, Arg end);
-  const Flag* TypedLookup(std::string_view name, std::string_view type, Error* error) const;
+  // The flag `name` when its value is of `type`.
+  Result<const Flag*> TypedLookup(std::string_view name, std::string_view type) const;
   [[noreturn]] void Fatal(const std::string& message) const;
 
   std::string name_;

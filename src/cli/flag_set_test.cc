@@ -218,31 +218,32 @@ TEST(FlagSetTest, SetWrapsValueErrorsAndRejectsUnknownNames) {
 TEST(FlagSetTest, TypedGettersCheckNameAndKind) {
   ParseFixture f;
   ASSERT_FALSE(f.set.Parse({"--tag", R"(a,"b,c",d)", "-c", "-5", "-t", "300ms", "-j"}));
-  std::vector<std::string> tags;
-  EXPECT_FALSE(f.set.GetStringSlice("tag", &tags));
-  EXPECT_EQ(tags, (std::vector<std::string>{"a", "b,c", "d"}));
-  std::int32_t count = 0;
-  EXPECT_FALSE(f.set.GetInt32("count", &count));
-  EXPECT_EQ(count, -5);
-  std::chrono::nanoseconds timeout{};
-  EXPECT_FALSE(f.set.GetDuration("timeout", &timeout));
-  EXPECT_EQ(timeout, 300ms);
-  bool json = false;
-  EXPECT_FALSE(f.set.GetBool("json", &json));
-  EXPECT_TRUE(json);
-  std::string level;
-  EXPECT_FALSE(f.set.GetString("log-level", &level));
-  EXPECT_EQ(level, "info");
+  const Result<std::vector<std::string>> tags = f.set.GetStringSlice("tag");
+  ASSERT_TRUE(tags.ok()) << tags.error().text();
+  EXPECT_EQ(*tags, (std::vector<std::string>{"a", "b,c", "d"}));
+  const Result<std::int32_t> count = f.set.GetInt32("count");
+  ASSERT_TRUE(count.ok()) << count.error().text();
+  EXPECT_EQ(*count, -5);
+  const Result<std::chrono::nanoseconds> timeout = f.set.GetDuration("timeout");
+  ASSERT_TRUE(timeout.ok()) << timeout.error().text();
+  EXPECT_EQ(*timeout, 300ms);
+  const Result<bool> json = f.set.GetBool("json");
+  ASSERT_TRUE(json.ok()) << json.error().text();
+  EXPECT_TRUE(*json);
+  const Result<std::string> level = f.set.GetString("log-level");
+  ASSERT_TRUE(level.ok()) << level.error().text();
+  EXPECT_EQ(*level, "info");
 
-  EXPECT_EQ(f.set.GetString("nope", &level).text(), "flag accessed but not defined: nope");
-  EXPECT_EQ(f.set.GetInt32("name", &count).text(),
+  EXPECT_EQ(f.set.GetString("nope").error().text(), "flag accessed but not defined: nope");
+  EXPECT_EQ(f.set.GetInt32("name").error().text(),
             "trying to get int32 value of flag of type string");
-  EXPECT_EQ(f.set.GetStringSlice("json", &tags).text(),
+  EXPECT_EQ(f.set.GetStringSlice("json").error().text(),
             "trying to get stringSlice value of flag of type bool");
 
   ASSERT_FALSE(f.set.Set("tag", ""));
-  EXPECT_FALSE(f.set.GetStringSlice("tag", &tags));
-  EXPECT_EQ(tags, (std::vector<std::string>{"a", "b,c", "d"}));
+  const Result<std::vector<std::string>> unchanged = f.set.GetStringSlice("tag");
+  ASSERT_TRUE(unchanged.ok()) << unchanged.error().text();
+  EXPECT_EQ(*unchanged, (std::vector<std::string>{"a", "b,c", "d"}));
 }
 
 TEST(FlagSetTest, DeprecatedFlagsPrintANoticeWhenUsed) {

@@ -7,9 +7,8 @@
 namespace nimbo::cli {
 
 Error BoolValue::Set(std::string_view text) {
-  std::string error;
-  const std::optional<bool> v = text::ParseBool(text, &error);
-  if (!v) return Error::New(std::move(error));
+  const Result<bool> v = text::ParseBool(text);
+  if (!v.ok()) return v.error();
   *target_ = *v;
   return {};
 }
@@ -22,9 +21,8 @@ Error StringValue::Set(std::string_view text) {
 }
 
 Error Int32Value::Set(std::string_view text) {
-  std::string error;
-  const std::optional<std::int32_t> v = text::ParseInt32(text, &error);
-  if (!v) return Error::New(std::move(error));
+  const Result<std::int32_t> v = text::ParseInt32(text);
+  if (!v.ok()) return v.error();
   *target_ = *v;
   return {};
 }
@@ -32,9 +30,8 @@ Error Int32Value::Set(std::string_view text) {
 std::string Int32Value::String() const { return std::to_string(*target_); }
 
 Error DurationValue::Set(std::string_view text) {
-  std::string error;
-  const std::optional<std::chrono::nanoseconds> v = text::ParseDuration(text, &error);
-  if (!v) return Error::New(std::move(error));
+  const Result<std::chrono::nanoseconds> v = text::ParseDuration(text);
+  if (!v.ok()) return v.error();
   *target_ = *v;
   return {};
 }
@@ -42,9 +39,8 @@ Error DurationValue::Set(std::string_view text) {
 std::string DurationValue::String() const { return text::FormatDuration(*target_); }
 
 Error StringSliceValue::Set(std::string_view text) {
-  std::string error;
-  std::optional<std::vector<std::string>> v = text::ReadCsvLine(text, &error);
-  if (!v) return Error::New(std::move(error));
+  Result<std::vector<std::string>> v = text::ReadCsvLine(text);
+  if (!v.ok()) return v.error();
   if (changed_) {
     target_->insert(target_->end(), v->begin(), v->end());
   } else {

@@ -3,36 +3,62 @@
 #include <ostream>
 
 #include "cli/layout_text.h"
+#include "cli/required.h"
 
 namespace nimbo::cli {
 
-std::string UsageString(Command& cmd) {
+std::string UsageText(Command& cmd, const HelpLayout& layout) {
   std::string out = "Usage:";
-  if (cmd.Runnable()) out += "\n  " + cmd.UseLine();
+  auto line = [&](std::string_view text) {
+    out += '\n';
+    out += layout.indent;
+    out += text;
+  };
+  auto heading = [&](std::string_view title) {
+    out += "\n\n";
+    out += title;
+    out += ':';
+  };
+  auto flag_section = [&](std::string_view title, const FlagSet& flags) {
+    if (!flags.HasAvailableFlags()) return;
+    heading(title);
+    out += '\n';
+    out += TrimRightSpace(flags.FlagUsages());
+  };
+
+  if (cmd.Runnable()) line(cmd.UseLine());
   const bool groups = cmd.HasAvailableSubCommands();
-  if (groups) out += "\n  " + cmd.CommandPath() + " [command]";
-  if (!cmd.aliases.empty()) out += "\n\nAliases:\n  " + cmd.NameAndAliases();
-  if (!cmd.example.empty()) out += "\n\nExamples:\n" + cmd.example;
+  if (groups) line(cmd.CommandPath() + " [command]");
+  if (!cmd.aliases.empty()) {
+    heading("Aliases");
+    line(cmd.NameAndAliases());
+  }
+  if (!cmd.example.empty()) {
+    heading("Examples");
+    out += '\n';
+    out += cmd.example;
+  }
   if (groups) {
-    out += "\n\nAvailable Commands:";
+    heading("Available Commands");
     for (const Command* child : cmd.Commands()) {
-      if (child->IsAvailableCommand() || child->Name() == "help") {
-        out += "\n  " + Rpad(child->Name(), child->NamePadding()) + " " + child->short_desc;
+      if (child->IsListedInHelp()) {
+        line(Rpad(child->Name(), child->NamePadding()) + " " + child->short_desc);
       }
     }
   }
-  if (cmd.HasAvailableLocalFlags()) {
-    out += "\n\nFlags:\n" + TrimRightSpace(cmd.LocalFlags().FlagUsages());
+  const FlagSet& local = cmd.LocalFlags();
+  if (layout.split_required_flags) {
+    flag_section("Required Flags", RequiredFlagSet(local));
+    flag_section("Optional Flags", OptionalFlagSet(local));
+  } else {
+    flag_section("Flags", local);
   }
-  if (cmd.HasAvailableInheritedFlags()) {
-    out += "\n\nGlobal Flags:\n" + TrimRightSpace(cmd.InheritedFlags().FlagUsages());
-  }
+  flag_section(layout.global_flags_heading, cmd.InheritedFlags());
   if (cmd.HasHelpSubCommands()) {
-    out += "\n\nAdditional help topics:";
+    heading("Additional help topics");
     for (const Command* child : cmd.Commands()) {
       if (child->IsAdditionalHelpTopicCommand()) {
-        out += "\n  " + Rpad(child->CommandPath(), child->CommandPathPadding()) + " " +
-               child->short_desc;
+        line(Rpad(child->CommandPath(), child->CommandPathPadding()) + " " + child->short_desc);
       }
     }
   }
@@ -42,6 +68,8 @@ std::string UsageString(Command& cmd) {
   }
   return out + "\n";
 }
+
+std::string UsageString(Command& cmd) { return UsageText(cmd, kStandardHelpLayout); }
 
 void StandardHelp(Command& cmd, const std::vector<std::string>& /*args*/) {
   std::string page;

@@ -1,5 +1,8 @@
 #include "cli/sample_tree.h"
 
+#include <fmt/format.h>
+#include <fmt/ranges.h>
+
 #include <algorithm>
 
 #include "cli/required.h"
@@ -9,9 +12,9 @@ namespace {
 
 void Append(std::vector<std::string>* calls, const std::string& label, const Command& cmd,
             const std::vector<std::string>& args) {
-  std::string line = label + " " + cmd.Name();
-  for (const std::string& arg : args) line += " " + arg;
-  calls->push_back(line);
+  std::vector<std::string> words = {label, cmd.Name()};
+  words.insert(words.end(), args.begin(), args.end());
+  calls->push_back(fmt::format("{}", fmt::join(words, " ")));
 }
 
 // A hook that records "<label> <command name> <args...>".

@@ -28,10 +28,10 @@ std::vector<errors::UnsetRequiredFlag> UnsetRequiredFlagsOf(cli::Command* cmd) {
 
 }  // namespace
 
-void handleErrorAndExit(globalopts::GlobalOpts* globalOpts, const Error& err,
-                        cli::Command* actualCmd) {
-  Io& io = globalOpts->io();
-  Result<std::unique_ptr<log::Logger>> logger = globalOpts->ToLogger();
+void handleErrorAndExit(globalopts::GlobalOpts* global_opts, const Error& err,
+                        cli::Command* actual_cmd) {
+  Io& io = global_opts->io();
+  Result<std::unique_ptr<log::Logger>> logger = global_opts->ToLogger();
   if (!logger.ok()) {
     fmt::print(*io.err, "Warning: failed to create logger: {}\n", logger.error());
     fmt::print(*io.out, "Encountered an error during command execution: {}\n", err);
@@ -39,10 +39,10 @@ void handleErrorAndExit(globalopts::GlobalOpts* globalOpts, const Error& err,
   }
   std::optional<errors::UserFacingError> chosen = errors::UnwrapUserFacingError(err);
   if (!chosen) {
-    if (auto grpcErr = errors::UnwrapGRPCErrorAsUserFacingError(err)) {
-      chosen = errors::RewriteGRPCErrorMessage(*grpcErr, globalOpts->IsCloud());
+    if (auto grpc_err = errors::UnwrapGRPCErrorAsUserFacingError(err)) {
+      chosen = errors::RewriteGRPCErrorMessage(*grpc_err, global_opts->IsCloud());
     } else {
-      chosen = errors::RewriteUnknownMessage(err, UnsetRequiredFlagsOf(actualCmd));
+      chosen = errors::RewriteUnknownMessage(err, UnsetRequiredFlagsOf(actual_cmd));
     }
   }
   (*logger)->UserFacingError(&*chosen);
@@ -50,21 +50,21 @@ void handleErrorAndExit(globalopts::GlobalOpts* globalOpts, const Error& err,
 }
 
 void Main(Io& io) {
-  std::unique_ptr<globalopts::GlobalOpts> globalOpts =
+  std::unique_ptr<globalopts::GlobalOpts> global_opts =
       globalopts::GlobalOpts::NewGlobalOptsWithDefaults(io);
-  Main(io, *globalOpts);
+  Main(io, *global_opts);
 }
 
-void Main(Io& io, globalopts::GlobalOpts& globalOpts) {
+void Main(Io& io, globalopts::GlobalOpts& global_opts) {
   // The libraries' own diagnostics must never reach the user's streams: everything the tool
   // prints goes through its Logger.
   google::protobuf::SetLogHandler(nullptr);
   gpr_set_log_function([](gpr_log_func_args*) {});
-  std::unique_ptr<cli::Command> root = NewRootCmd(&globalOpts);
+  std::unique_ptr<cli::Command> root = NewRootCmd(&global_opts);
   std::vector<std::string> args;
   if (!io.argv.empty()) args.assign(io.argv.begin() + 1, io.argv.end());
-  auto [actualCmd, err] = root->ExecuteC(args);
-  if (err) handleErrorAndExit(&globalOpts, err, actualCmd);
+  auto [actual_cmd, err] = root->ExecuteC(args);
+  if (err) handleErrorAndExit(&global_opts, err, actual_cmd);
   io.Exit(0);
 }
 

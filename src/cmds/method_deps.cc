@@ -5,14 +5,14 @@
 namespace nimbo::cmds {
 
 schema::MethodCommandDeps BindMethodDeps(
-    globalopts::GlobalOpts* globalOpts,
-    std::function<Error(cli::Command&, const google::protobuf::Message&)> responseHandler) {
+    globalopts::GlobalOpts* global_opts,
+    std::function<Error(cli::Command&, const google::protobuf::Message&)> response_handler) {
   schema::MethodCommandDeps deps;
-  deps.connectionFactory = [globalOpts] { return globalOpts->ToGRPCClientConn(); };
-  deps.ctxFactory = [globalOpts] { return globalOpts->ToContext(); };
-  deps.callOptionsFactory = [globalOpts] { (void)globalOpts->ToGRPCCallOpts(); };
-  deps.responseHandler = std::move(responseHandler);
-  deps.io = &globalOpts->io();
+  deps.connectionFactory = [global_opts] { return global_opts->ToGRPCClientConn(); };
+  deps.ctxFactory = [global_opts] { return global_opts->ToContext(); };
+  deps.callOptionsFactory = [global_opts] { (void)global_opts->ToGRPCCallOpts(); };
+  deps.responseHandler = std::move(response_handler);
+  deps.io = &global_opts->io();
   return deps;
 }
 

@@ -12,7 +12,7 @@ namespace nimbo::cmds {
 // The connection, context and call-options factories bound to the global options, with the
 // command's response handler.
 schema::MethodCommandDeps BindMethodDeps(
-    globalopts::GlobalOpts* globalOpts,
-    std::function<Error(cli::Command&, const google::protobuf::Message&)> responseHandler);
+    globalopts::GlobalOpts* global_opts,
+    std::function<Error(cli::Command&, const google::protobuf::Message&)> response_handler);
 
 }  // namespace nimbo::cmds

@@ -18,7 +18,7 @@
 namespace nimbo::cmds {
 namespace {
 
-std::string underscoresToHyphens(std::string_view name) {
+std::string UnderscoresToHyphens(std::string_view name) {
   std::string out(name);
   for (char& c : out) {
     if (c == '_') c = '-';
@@ -28,51 +28,51 @@ std::string underscoresToHyphens(std::string_view name) {
 
 }  // namespace
 
-Error logDiagnosticDebugInformation(globalopts::GlobalOpts* globalOpts,
-                                    const std::vector<std::string>& processArgs) {
-  Result<std::unique_ptr<log::Logger>> logger = globalOpts->ToLogger();
+Error logDiagnosticDebugInformation(globalopts::GlobalOpts* global_opts,
+                                    const std::vector<std::string>& process_args) {
+  Result<std::unique_ptr<log::Logger>> logger = global_opts->ToLogger();
   if (!logger.ok()) {
     return Error::Format(
         "Fatal error: Failed to create logger: {}. Please make sure you have passed correct "
         "loggers configuration.",
         logger.error());
   }
-  Result<std::string> cwd = globalOpts->io().getcwd();
+  Result<std::string> cwd = global_opts->io().getcwd();
   if (!cwd.ok()) {
     return Error::Format("Fatal error: Failed to get current working directory: {}", cwd.error());
   }
-  (*logger)->Debugf("Executing command: '{}' in '{}'. Version: '{}'", fmt::join(processArgs, " "),
+  (*logger)->Debugf("Executing command: '{}' in '{}'. Version: '{}'", fmt::join(process_args, " "),
                     *cwd, globalopts::Version);
   return Error();
 }
 
-std::unique_ptr<cli::Command> NewRootCmd(globalopts::GlobalOpts* globalOpts) {
-  CmdStructure alpha = alpha::NewAlphaCmdStructure(globalOpts);
-  std::unique_ptr<cli::Command> versionCmd = version::NewVersionCommand(globalOpts);
-  std::unique_ptr<cli::Command> outputDemoCmd = output_demo::NewCmd(globalOpts);
-  std::unique_ptr<cli::Command> docCmd = doc::NewDocCmd(globalOpts);
-  std::unique_ptr<cli::Command> completionCmd = completion::NewCompletionCmd();
+std::unique_ptr<cli::Command> NewRootCmd(globalopts::GlobalOpts* global_opts) {
+  CmdStructure alpha = alpha::NewAlphaCmdStructure(global_opts);
+  std::unique_ptr<cli::Command> version_cmd = version::NewVersionCommand(global_opts);
+  std::unique_ptr<cli::Command> output_demo_cmd = output_demo::NewCmd(global_opts);
+  std::unique_ptr<cli::Command> doc_cmd = doc::NewDocCmd(global_opts);
+  std::unique_ptr<cli::Command> completion_cmd = completion::NewCompletionCmd();
 
   auto root = std::make_unique<cli::Command>();
   root->use = "nimbo";
   root->short_desc = "The Gridara Tool";
-  root->persistent_pre_run = [globalOpts](cli::Command&, const std::vector<std::string>&) {
-    return logDiagnosticDebugInformation(globalOpts, globalOpts->io().argv);
+  root->persistent_pre_run = [global_opts](cli::Command&, const std::vector<std::string>&) {
+    return logDiagnosticDebugInformation(global_opts, global_opts->io().argv);
   };
 
   CmdStructure tree{std::move(root), {}};
   tree.Children.push_back(std::move(alpha));
-  tree.Children.push_back(CmdStructure{std::move(versionCmd), {}});
-  tree.Children.push_back(CmdStructure{std::move(outputDemoCmd), {}});
-  tree.Children.push_back(CmdStructure{std::move(docCmd), {}});
-  tree.Children.push_back(CmdStructure{std::move(completionCmd), {}});
+  tree.Children.push_back(CmdStructure{std::move(version_cmd), {}});
+  tree.Children.push_back(CmdStructure{std::move(output_demo_cmd), {}});
+  tree.Children.push_back(CmdStructure{std::move(doc_cmd), {}});
+  tree.Children.push_back(CmdStructure{std::move(completion_cmd), {}});
   std::unique_ptr<cli::Command> built = std::move(tree).Build();
 
-  built->SetOut(globalOpts->io().out);
-  globalOpts->AddFlags(*built);
+  built->SetOut(global_opts->io().out);
+  global_opts->AddFlags(*built);
   built->SetSilenceErrors(true);
   built->SetSilenceUsage(true);
-  built->SetGlobalNormalizationFunc(underscoresToHyphens);
+  built->SetGlobalNormalizationFunc(UnderscoresToHyphens);
   built->SetHelpFunc(cli::HelpFunc());
   return built;
 }

@@ -12,30 +12,30 @@ using google::protobuf::FieldDescriptor;
 using google::protobuf::Message;
 using google::protobuf::Reflection;
 
-bool isBytes(const FieldDescriptor* field) { return field->type() == FieldDescriptor::TYPE_BYTES; }
+bool IsBytes(const FieldDescriptor* field) { return field->type() == FieldDescriptor::TYPE_BYTES; }
 
 }  // namespace
 
 ExampleValue ExampleValue::OfMessage(std::shared_ptr<const Message> message) {
   ExampleValue v;
-  v.source_ = Source::Message;
+  v.source_ = Source::kMessage;
   v.message_ = std::move(message);
   return v;
 }
 
 ExampleValue ExampleValue::OfCustom(std::shared_ptr<const log::CustomGuaranteedMessage> message,
-                                    std::string typeName, std::vector<ExampleMember> members) {
+                                    std::string type_name, std::vector<ExampleMember> members) {
   ExampleValue v;
-  v.source_ = Source::Custom;
+  v.source_ = Source::kCustom;
   v.custom_ = std::move(message);
-  v.typeName_ = std::move(typeName);
+  v.type_name_ = std::move(type_name);
   v.members_ = std::make_shared<const std::vector<ExampleMember>>(std::move(members));
   return v;
 }
 
 ExampleValue ExampleValue::OfString(std::string text) {
   ExampleValue v;
-  v.source_ = Source::String;
+  v.source_ = Source::kString;
   v.text_ = std::move(text);
   return v;
 }
@@ -43,7 +43,7 @@ ExampleValue ExampleValue::OfString(std::string text) {
 ExampleValue ExampleValue::OfField(std::shared_ptr<const Message> owner,
                                    const FieldDescriptor* field, int index) {
   ExampleValue v;
-  v.source_ = Source::Field;
+  v.source_ = Source::kField;
   v.message_ = std::move(owner);
   v.field_ = field;
   v.index_ = index;
@@ -52,54 +52,54 @@ ExampleValue ExampleValue::OfField(std::shared_ptr<const Message> owner,
 
 docgen::Kind ExampleValue::Kind() const {
   switch (source_) {
-    case Source::None:
-      return Kind::Invalid;
-    case Source::Message:
-    case Source::Custom:
-      return Kind::Struct;
-    case Source::String:
-      return Kind::String;
-    case Source::Byte:
-      return Kind::Uint8;
-    case Source::Field:
+    case Source::kNone:
+      return Kind::kInvalid;
+    case Source::kMessage:
+    case Source::kCustom:
+      return Kind::kStruct;
+    case Source::kString:
+      return Kind::kString;
+    case Source::kByte:
+      return Kind::kUint8;
+    case Source::kField:
       break;
   }
-  if (index_ < 0 && field_->is_map()) return Kind::Map;
-  if (index_ < 0 && field_->is_repeated()) return Kind::Slice;
+  if (index_ < 0 && field_->is_map()) return Kind::kMap;
+  if (index_ < 0 && field_->is_repeated()) return Kind::kSlice;
   switch (field_->cpp_type()) {
     case FieldDescriptor::CPPTYPE_MESSAGE:
-      return Kind::Ptr;
+      return Kind::kPtr;
     case FieldDescriptor::CPPTYPE_STRING:
-      return isBytes(field_) ? Kind::Slice : Kind::String;
+      return IsBytes(field_) ? Kind::kSlice : Kind::kString;
     case FieldDescriptor::CPPTYPE_INT32:
     case FieldDescriptor::CPPTYPE_ENUM:
-      return Kind::Int32;
+      return Kind::kInt32;
     case FieldDescriptor::CPPTYPE_INT64:
-      return Kind::Int64;
+      return Kind::kInt64;
     case FieldDescriptor::CPPTYPE_UINT32:
-      return Kind::Uint32;
+      return Kind::kUint32;
     case FieldDescriptor::CPPTYPE_UINT64:
-      return Kind::Uint64;
+      return Kind::kUint64;
     case FieldDescriptor::CPPTYPE_FLOAT:
-      return Kind::Float32;
+      return Kind::kFloat32;
     case FieldDescriptor::CPPTYPE_DOUBLE:
-      return Kind::Float64;
+      return Kind::kFloat64;
     case FieldDescriptor::CPPTYPE_BOOL:
-      return Kind::Bool;
+      return Kind::kBool;
   }
-  return Kind::Invalid;
+  return Kind::kInvalid;
 }
 
 std::string ExampleValue::TypeName() const {
-  if (source_ == Source::Message) return message_->GetDescriptor()->full_name();
-  if (source_ == Source::Custom) return typeName_;
+  if (source_ == Source::kMessage) return message_->GetDescriptor()->full_name();
+  if (source_ == Source::kCustom) return type_name_;
   return std::string(KindName(Kind()));
 }
 
 std::vector<ExampleMember> ExampleValue::Members() const {
-  if (source_ == Source::Custom) return *members_;
+  if (source_ == Source::kCustom) return *members_;
   std::vector<ExampleMember> members;
-  if (source_ != Source::Message) return members;
+  if (source_ != Source::kMessage) return members;
   const google::protobuf::Descriptor* descriptor = message_->GetDescriptor();
   members.reserve(static_cast<std::size_t>(descriptor->field_count()));
   for (int i = 0; i < descriptor->field_count(); ++i) {
@@ -117,13 +117,13 @@ std::string ExampleValue::bytes() const {
 
 std::size_t ExampleValue::Len() const {
   switch (Kind()) {
-    case Kind::String:
-      if (source_ == Source::String) return text_.size();
+    case Kind::kString:
+      if (source_ == Source::kString) return text_.size();
       return bytes().size();
-    case Kind::Map:
+    case Kind::kMap:
       return static_cast<std::size_t>(message_->GetReflection()->FieldSize(*message_, field_));
-    case Kind::Slice:
-      if (isBytes(field_) && (index_ >= 0 || !field_->is_repeated())) return bytes().size();
+    case Kind::kSlice:
+      if (IsBytes(field_) && (index_ >= 0 || !field_->is_repeated())) return bytes().size();
       return static_cast<std::size_t>(message_->GetReflection()->FieldSize(*message_, field_));
     default:
       return 0;
@@ -131,10 +131,10 @@ std::size_t ExampleValue::Len() const {
 }
 
 ExampleValue ExampleValue::Index(std::size_t i) const {
-  if (Kind() != Kind::Slice) return ExampleValue();
-  if (isBytes(field_) && (index_ >= 0 || !field_->is_repeated())) {
+  if (Kind() != Kind::kSlice) return ExampleValue();
+  if (IsBytes(field_) && (index_ >= 0 || !field_->is_repeated())) {
     ExampleValue v;
-    v.source_ = Source::Byte;
+    v.source_ = Source::kByte;
     v.byte_ = static_cast<uint8_t>(bytes().at(i));
     return v;
   }
@@ -142,12 +142,12 @@ ExampleValue ExampleValue::Index(std::size_t i) const {
 }
 
 bool ExampleValue::IsNil() const {
-  if (Kind() != Kind::Ptr) return false;
+  if (Kind() != Kind::kPtr) return false;
   return index_ < 0 && !message_->GetReflection()->HasField(*message_, field_);
 }
 
 ExampleValue ExampleValue::Elem() const {
-  if (Kind() != Kind::Ptr || IsNil()) return ExampleValue();
+  if (Kind() != Kind::kPtr || IsNil()) return ExampleValue();
   const Reflection* reflection = message_->GetReflection();
   const Message& target = index_ < 0 ? reflection->GetMessage(*message_, field_)
                                      : reflection->GetRepeatedMessage(*message_, field_, index_);
@@ -156,13 +156,13 @@ ExampleValue ExampleValue::Elem() const {
 }
 
 bool ExampleValue::Bool() const {
-  if (Kind() != Kind::Bool) return false;
+  if (Kind() != Kind::kBool) return false;
   const Reflection* r = message_->GetReflection();
   return index_ < 0 ? r->GetBool(*message_, field_) : r->GetRepeatedBool(*message_, field_, index_);
 }
 
 int64_t ExampleValue::Int() const {
-  if (source_ != Source::Field) return 0;
+  if (source_ != Source::kField) return 0;
   const Reflection* r = message_->GetReflection();
   switch (field_->cpp_type()) {
     case FieldDescriptor::CPPTYPE_INT32:
@@ -180,8 +180,8 @@ int64_t ExampleValue::Int() const {
 }
 
 uint64_t ExampleValue::Uint() const {
-  if (source_ == Source::Byte) return byte_;
-  if (source_ != Source::Field) return 0;
+  if (source_ == Source::kByte) return byte_;
+  if (source_ != Source::kField) return 0;
   const Reflection* r = message_->GetReflection();
   switch (field_->cpp_type()) {
     case FieldDescriptor::CPPTYPE_UINT32:
@@ -196,7 +196,7 @@ uint64_t ExampleValue::Uint() const {
 }
 
 double ExampleValue::Float() const {
-  if (source_ != Source::Field) return 0;
+  if (source_ != Source::kField) return 0;
   const Reflection* r = message_->GetReflection();
   switch (field_->cpp_type()) {
     case FieldDescriptor::CPPTYPE_FLOAT:
@@ -211,11 +211,11 @@ double ExampleValue::Float() const {
 }
 
 const Message* ExampleValue::AsProto() const {
-  return source_ == Source::Message ? message_.get() : nullptr;
+  return source_ == Source::kMessage ? message_.get() : nullptr;
 }
 
 const log::CustomGuaranteedMessage* ExampleValue::AsCustom() const {
-  return source_ == Source::Custom ? custom_.get() : nullptr;
+  return source_ == Source::kCustom ? custom_.get() : nullptr;
 }
 
 }  // namespace nimbo::docgen

@@ -31,7 +31,7 @@ class ExampleValue {
   static ExampleValue OfMessage(std::shared_ptr<const google::protobuf::Message> message);
   // A custom result value: `message` renders it, `members` describe its data members in order.
   static ExampleValue OfCustom(std::shared_ptr<const log::CustomGuaranteedMessage> message,
-                               std::string typeName, std::vector<ExampleMember> members);
+                               std::string type_name, std::vector<ExampleMember> members);
   static ExampleValue OfString(std::string text);
 
   docgen::Kind Kind() const;
@@ -60,7 +60,7 @@ class ExampleValue {
   const log::CustomGuaranteedMessage* AsCustom() const;
 
  private:
-  enum class Source { None, Message, Field, Custom, String, Byte };
+  enum class Source { kNone, kMessage, kField, kCustom, kString, kByte };
 
   // A repeated field's element (index >= 0) or the field itself (index -1) of `owner`.
   static ExampleValue OfField(std::shared_ptr<const google::protobuf::Message> owner,
@@ -68,13 +68,13 @@ class ExampleValue {
   // The content of a bytes field or element.
   std::string bytes() const;
 
-  Source source_ = Source::None;
+  Source source_ = Source::kNone;
   // The message itself (Message) or the message holding the field (Field).
   std::shared_ptr<const google::protobuf::Message> message_;
   const google::protobuf::FieldDescriptor* field_ = nullptr;
   int index_ = -1;
   std::shared_ptr<const log::CustomGuaranteedMessage> custom_;
-  std::string typeName_;
+  std::string type_name_;
   std::shared_ptr<const std::vector<ExampleMember>> members_;
   std::string text_;
   uint8_t byte_ = 0;

@@ -20,7 +20,7 @@ bool FieldInfo::isLeafNode() const {
 Error FieldInfo::validate() const {
   if (Name.empty()) return Error::New("Name is empty");
   if (IgnoreField) {
-    if (Kind != Kind::Invalid) return Error::New("IgnoreField is set but Kind is not zero value");
+    if (Kind != Kind::kInvalid) return Error::New("IgnoreField is set but Kind is not zero value");
     if (!Description.empty()) {
       return Error::New("IgnoreField is set but Description is not zero value");
     }
@@ -32,20 +32,20 @@ Error FieldInfo::validate() const {
     return Error();
   }
   if (ForceStringType) {
-    if (Kind != Kind::String) {
-      return Error::Format("ForceStringType is set but Kind is not \"{}\"", KindName(Kind::String));
+    if (Kind != Kind::kString) {
+      return Error::Format("ForceStringType is set but Kind is not \"{}\"", KindName(Kind::kString));
     }
     if (ChildFields) return Error::New("ForceStringType is set but ChildFields is not zero value");
   }
   if (ChildFields) {
     if (ChildFields->empty()) return Error::New("ChildFields map is empty");
-    if (Kind != Kind::Invalid) return Error::New("field has children but Kind is not zero value");
+    if (Kind != Kind::kInvalid) return Error::New("field has children but Kind is not zero value");
     if (!Description.empty()) {
       return Error::New("field has children but Description is not zero value");
     }
     return Error();
   }
-  if (Kind == Kind::Invalid) return Error::New("field has no children but Kind is invalid");
+  if (Kind == Kind::kInvalid) return Error::New("field has no children but Kind is invalid");
   if (Description.empty()) return Error::New("field has no children but Description is empty");
   return Error();
 }
@@ -69,7 +69,7 @@ Error validateField(const ExampleValue& value, const FieldInfo& field) {
   }
   if (field.IgnoreField) return Error();
 
-  if (value.Kind() == Kind::Struct) {
+  if (value.Kind() == Kind::kStruct) {
     if (field.ForceStringType) return Error();
     std::vector<ExampleMember> members = value.Members();
     std::size_t described = field.ChildFields ? field.ChildFields->size() : 0;
@@ -107,8 +107,8 @@ Error validateField(const ExampleValue& value, const FieldInfo& field) {
   }
 
   switch (value.Kind()) {
-    case Kind::Array:
-    case Kind::Slice:
+    case Kind::kArray:
+    case Kind::kSlice:
       if (value.Len() != 1) {
         return Error::Format(
             "field \"{}\" is an array-like type but does not have exactly one element in the "
@@ -123,13 +123,13 @@ Error validateField(const ExampleValue& value, const FieldInfo& field) {
         return Error::Format("validation recursively failed for field \"{}\": {}", field.Name, err);
       }
       return Error();
-    case Kind::Ptr:
-    case Kind::Interface:
+    case Kind::kPtr:
+    case Kind::kInterface:
       if (Error err = validateField(value.Elem(), field)) {
         return Error::Format("validation recursively failed for field \"{}\": {}", field.Name, err);
       }
       return Error();
-    case Kind::Map:
+    case Kind::kMap:
       if (value.Len() == 1) return Error::New("support for maps is not implemented");
       return Error::Format(
           "field {} is collection type but does not have exactly one element in the "
@@ -146,32 +146,32 @@ Error validateField(const ExampleValue& value, const FieldInfo& field) {
 
 Result<bool> isZeroValue(const ExampleValue& value) {
   switch (value.Kind()) {
-    case Kind::Invalid:
+    case Kind::kInvalid:
       return true;
-    case Kind::Bool:
+    case Kind::kBool:
       return !value.Bool();
-    case Kind::Int:
-    case Kind::Int8:
-    case Kind::Int16:
-    case Kind::Int32:
-    case Kind::Int64:
+    case Kind::kInt:
+    case Kind::kInt8:
+    case Kind::kInt16:
+    case Kind::kInt32:
+    case Kind::kInt64:
       return value.Int() == 0;
-    case Kind::Uint:
-    case Kind::Uint8:
-    case Kind::Uint16:
-    case Kind::Uint32:
-    case Kind::Uint64:
+    case Kind::kUint:
+    case Kind::kUint8:
+    case Kind::kUint16:
+    case Kind::kUint32:
+    case Kind::kUint64:
       return value.Uint() == 0;
-    case Kind::Float32:
-    case Kind::Float64:
+    case Kind::kFloat32:
+    case Kind::kFloat64:
       return value.Float() == 0;
-    case Kind::Array:
-    case Kind::Map:
-    case Kind::Slice:
-    case Kind::String:
+    case Kind::kArray:
+    case Kind::kMap:
+    case Kind::kSlice:
+    case Kind::kString:
       return value.Len() == 0;
-    case Kind::Ptr:
-    case Kind::Interface:
+    case Kind::kPtr:
+    case Kind::kInterface:
       return value.IsNil();
     default:
       return Error::Format("unsupported Kind: \"{}\"", KindName(value.Kind()));
@@ -179,7 +179,7 @@ Result<bool> isZeroValue(const ExampleValue& value) {
 }
 
 Result<std::string> RenderCodeSnippet(const ExampleValue& example) {
-  if (example.Kind() == Kind::Invalid) return Error::New("StructuredExample is absent");
+  if (example.Kind() == Kind::kInvalid) return Error::New("StructuredExample is absent");
   if (const google::protobuf::Message* message = example.AsProto()) {
     std::string json;
     if (Error err = log::ProtoToIndentedJson(*message, &json)) {
@@ -226,13 +226,13 @@ FieldInfo Leaf(std::string name, Kind kind, std::string description) {
 
 FieldInfo StringLeaf(std::string name, std::string description) {
   return FieldInfo{.Name = std::move(name),
-                   .Kind = Kind::String,
+                   .Kind = Kind::kString,
                    .Description = std::move(description),
                    .ForceStringType = true};
 }
 
-FieldInfo Inner(std::string name, std::vector<FieldInfo> children, bool isArray) {
-  return FieldInfo{.Name = std::move(name), .ChildFields = std::move(children), .IsArray = isArray};
+FieldInfo Inner(std::string name, std::vector<FieldInfo> children, bool is_array) {
+  return FieldInfo{.Name = std::move(name), .ChildFields = std::move(children), .IsArray = is_array};
 }
 
 std::shared_ptr<const FieldInfo> TopLevel(std::vector<FieldInfo> children) {

@@ -21,7 +21,7 @@ namespace nimbo::docgen {
 // "top_level". Every member has an initializer so that designated initializers may leave any out.
 struct FieldInfo {
   std::string Name{};
-  docgen::Kind Kind = docgen::Kind::Invalid;
+  docgen::Kind Kind = docgen::Kind::kInvalid;
   std::string Description{};
   // The JSON form shows the member as a string although its value is not one (an enum, a
   // timestamp, a duration); the value is then not looked at further.
@@ -42,7 +42,7 @@ struct FieldInfo {
 // a timestamp, a duration); an inner node; the "top_level" root over the result's members.
 FieldInfo Leaf(std::string name, Kind kind, std::string description);
 FieldInfo StringLeaf(std::string name, std::string description);
-FieldInfo Inner(std::string name, std::vector<FieldInfo> children, bool isArray = false);
+FieldInfo Inner(std::string name, std::vector<FieldInfo> children, bool is_array = false);
 std::shared_ptr<const FieldInfo> TopLevel(std::vector<FieldInfo> children);
 
 // The JSON output of one command: an example result and the description of its members.

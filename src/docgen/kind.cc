@@ -4,47 +4,47 @@ namespace nimbo::docgen {
 
 std::string_view KindName(Kind kind) {
   switch (kind) {
-    case Kind::Invalid:
+    case Kind::kInvalid:
       return "invalid";
-    case Kind::Bool:
+    case Kind::kBool:
       return "bool";
-    case Kind::Int:
+    case Kind::kInt:
       return "int";
-    case Kind::Int8:
+    case Kind::kInt8:
       return "int8";
-    case Kind::Int16:
+    case Kind::kInt16:
       return "int16";
-    case Kind::Int32:
+    case Kind::kInt32:
       return "int32";
-    case Kind::Int64:
+    case Kind::kInt64:
       return "int64";
-    case Kind::Uint:
+    case Kind::kUint:
       return "uint";
-    case Kind::Uint8:
+    case Kind::kUint8:
       return "uint8";
-    case Kind::Uint16:
+    case Kind::kUint16:
       return "uint16";
-    case Kind::Uint32:
+    case Kind::kUint32:
       return "uint32";
-    case Kind::Uint64:
+    case Kind::kUint64:
       return "uint64";
-    case Kind::Float32:
+    case Kind::kFloat32:
       return "float32";
-    case Kind::Float64:
+    case Kind::kFloat64:
       return "float64";
-    case Kind::Array:
+    case Kind::kArray:
       return "array";
-    case Kind::Interface:
+    case Kind::kInterface:
       return "interface";
-    case Kind::Map:
+    case Kind::kMap:
       return "map";
-    case Kind::Ptr:
+    case Kind::kPtr:
       return "ptr";
-    case Kind::Slice:
+    case Kind::kSlice:
       return "slice";
-    case Kind::String:
+    case Kind::kString:
       return "string";
-    case Kind::Struct:
+    case Kind::kStruct:
       return "struct";
   }
   return "invalid";

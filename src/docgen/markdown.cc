@@ -18,7 +18,7 @@ std::string useLine(cli::Command& cmd) {
   return line;
 }
 
-void addFlagSection(std::string& page, std::string_view heading, const cli::FlagSet& flags) {
+void AddFlagSection(std::string& page, std::string_view heading, const cli::FlagSet& flags) {
   if (!flags.HasAvailableFlags()) return;
   page += fmt::format("### {}\n\n```shell\n", heading);
   page += flags.FlagUsages();
@@ -54,8 +54,8 @@ std::string escaped(std::string_view text) {
   return out;
 }
 
-std::string filePath(std::string_view cmdPath, std::string_view dir) {
-  std::string name(cmdPath);
+std::string filePath(std::string_view cmd_path, std::string_view dir) {
+  std::string name(cmd_path);
   for (char& c : name) {
     if (c == ' ' || c == '_') c = '-';
   }
@@ -67,9 +67,9 @@ std::string filePath(std::string_view cmdPath, std::string_view dir) {
 
 void addFlags(std::string& page, cli::Command& cmd) {
   cli::FlagSet& local = cmd.LocalFlags();
-  addFlagSection(page, "Required flags", cli::RequiredFlagSet(local));
-  addFlagSection(page, "Optional flags", cli::OptionalFlagSet(local));
-  addFlagSection(page, "Global flags", cmd.InheritedFlags());
+  AddFlagSection(page, "Required flags", cli::RequiredFlagSet(local));
+  AddFlagSection(page, "Optional flags", cli::OptionalFlagSet(local));
+  AddFlagSection(page, "Global flags", cmd.InheritedFlags());
 }
 
 void addSubCommands(std::string& page, cli::Command& cmd) {

@@ -31,7 +31,7 @@ Error addJsonOutput(std::string& page, const JsonOutput& output);
 
 // The page file of a command path: words joined by "-", "_" replaced by "-", ".md" appended,
 // below `dir` unless it is empty.
-std::string filePath(std::string_view cmdPath, std::string_view dir);
+std::string filePath(std::string_view cmd_path, std::string_view dir);
 
 // Escapes & ' < > and " as HTML entities.
 std::string escaped(std::string_view text);

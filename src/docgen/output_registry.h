@@ -18,13 +18,13 @@ struct OutputRegistry {
 
   // Stores the description under the path; a path registered before is recorded in initErrs
   // and its description replaced.
-  void registerJsonOutput(const std::string& cmdPath, std::shared_ptr<const JsonOutput> output);
+  void registerJsonOutput(const std::string& cmd_path, std::shared_ptr<const JsonOutput> output);
 
   // Fails on any registration error, else on the first description that does not validate.
   Error ValidateJsonOutputs() const;
 
   // The description registered under the path, or null.
-  const JsonOutput* Lookup(const std::string& cmdPath) const;
+  const JsonOutput* Lookup(const std::string& cmd_path) const;
 };
 
 }  // namespace nimbo::docgen

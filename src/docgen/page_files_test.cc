@@ -3,9 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
+#include "support/files.h"
 #include "support/temp_dir.h"
 
 namespace nimbo::docgen {
@@ -33,10 +32,7 @@ TEST(WriteFileTest, CreatesThenReplacesContent) {
   const std::string path = dir.path() + "/page.md";
   ASSERT_EQ(WriteFile(path, "a longer first content").text(), "");
   ASSERT_EQ(WriteFile(path, "second").text(), "");
-  std::ifstream in(path);
-  std::stringstream content;
-  content << in.rdbuf();
-  EXPECT_EQ(content.str(), "second");
+  EXPECT_EQ(testing::ReadFileOrFail(path), "second");
   EXPECT_EQ(WriteFile(dir.path(), "x").text(), "open " + dir.path() + ": is a directory");
 }
 

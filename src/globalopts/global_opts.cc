@@ -19,7 +19,7 @@ const std::string defaultLocalEndpoint = fmt::format("127.0.0.1:{}", defaultLoca
 std::string CloudEndpoint() { return std::string(NIMBO_BUILD_CLOUD_HOST) + ":443"; }
 
 GlobalOpts::GlobalOpts(Io& io)
-    : io_(&io), endpoint_(defaultLocalEndpoint), cloudEndpoint_(CloudEndpoint()) {}
+    : io_(&io), endpoint_(defaultLocalEndpoint), cloud_endpoint_(CloudEndpoint()) {}
 
 std::unique_ptr<GlobalOpts> GlobalOpts::NewGlobalOptsWithDefaults(Io& io) {
   return std::unique_ptr<GlobalOpts>(new GlobalOpts(io));
@@ -32,13 +32,13 @@ void GlobalOpts::AddFlags(cli::Command& cmd) {
                 "programmatically and parsing output.");
   // The levels a user picks from, also offered by shell completion.
   const std::vector<std::string> levels = {"error", "warn", "info", "debug", "trace"};
-  cli::Flag* logLevel = flags.StringVar(
+  cli::Flag* log_level = flags.StringVar(
       &LogLevel, "log_level", "", "info",
       fmt::format("Changes the log level. Use one of: {}.", fmt::join(levels, ", ")));
-  logLevel->annotations[std::string(cli::kCompletionValuesAnnotation)] = levels;
+  log_level->annotations[std::string(cli::kCompletionValuesAnnotation)] = levels;
   flags.DurationVar(&timeout_, "request_timeout", "", DefaultRequestTimeout,
                     "The request timeout for network requests.");
-  flags.BoolVar(&useCloudEndpoint_, "cloud", "", false,
+  flags.BoolVar(&use_cloud_endpoint_, "cloud", "", false,
                 fmt::format("When set to true, the CLI will connect to Cloud Platform API, rather "
                             "than Local Platform API which is expected to be running on localhost "
                             "on default port ({}). This is an equivalent of specifying "
@@ -57,8 +57,8 @@ Result<std::unique_ptr<log::Logger>> GlobalOpts::ToLogger() const {
                                                    : log::NewHumanFriendlyLogger(*level, *io_);
   log::Logger* raw = logger.get();
   Io* io = io_;
-  logger->SetMarshallErrorHandler([raw, io](const Error& marshalErr) {
-    errors::UserFacingError u = errors::UnknownErrorCatchAll(marshalErr);
+  logger->SetMarshallErrorHandler([raw, io](const Error& marshal_err) {
+    errors::UserFacingError u = errors::UnknownErrorCatchAll(marshal_err);
     raw->UserFacingError(&u);
     io->Exit(u.ExitCode());
   });
@@ -76,8 +76,8 @@ client::ClientOptions GlobalOpts::ToGRPCClientOpts(
     std::shared_ptr<auth::TokenSource> tokens) const {
   client::ClientOptions opts;
   opts.user_agent = DefaultUserAgent;
-  if (useCloudEndpoint_) {
-    opts.target = cloudEndpoint_;
+  if (use_cloud_endpoint_) {
+    opts.target = cloud_endpoint_;
     opts.cloud = true;
     opts.token_source = std::move(tokens);
   } else {
@@ -88,9 +88,9 @@ client::ClientOptions GlobalOpts::ToGRPCClientOpts(
 }
 
 Result<std::shared_ptr<client::Connection>> GlobalOpts::ToGRPCClientConn() const {
-  if (!tokens_) tokens_ = auth::TokenSourceFromWellKnownLocation(*io_, oauthConfig_);
+  if (!tokens_) tokens_ = auth::TokenSourceFromWellKnownLocation(*io_, oauth_config_);
   const Result<std::shared_ptr<auth::TokenSource>>& tokens = *tokens_;
-  if (useCloudEndpoint_ && !tokens.ok()) return tokens.error();
+  if (use_cloud_endpoint_ && !tokens.ok()) return tokens.error();
   return client::Dial(ToGRPCClientOpts(tokens.ok() ? *tokens : nullptr));
 }
 

@@ -43,7 +43,7 @@ class GlobalOpts {
   // the command's persistent flags.
   void AddFlags(cli::Command& cmd);
 
-  bool IsCloud() const { return useCloudEndpoint_; }
+  bool IsCloud() const { return use_cloud_endpoint_; }
 
   // A fresh logger for the configured level and mode, with the marshal-error handler set.
   Result<std::unique_ptr<log::Logger>> ToLogger() const;
@@ -57,8 +57,8 @@ class GlobalOpts {
   Io& io() const { return *io_; }
 
   // Tests point the cloud mode at local servers.
-  void SetCloudEndpointForTesting(std::string endpoint) { cloudEndpoint_ = std::move(endpoint); }
-  void SetOAuthConfigForTesting(auth::OAuthConfig config) { oauthConfig_ = std::move(config); }
+  void SetCloudEndpointForTesting(std::string endpoint) { cloud_endpoint_ = std::move(endpoint); }
+  void SetOAuthConfigForTesting(auth::OAuthConfig config) { oauth_config_ = std::move(config); }
 
  private:
   explicit GlobalOpts(Io& io);
@@ -66,9 +66,9 @@ class GlobalOpts {
   Io* io_;
   std::chrono::nanoseconds timeout_ = DefaultRequestTimeout;
   std::string endpoint_;
-  bool useCloudEndpoint_ = false;
-  std::string cloudEndpoint_;
-  auth::OAuthConfig oauthConfig_ = auth::DefaultOauthConfig();
+  bool use_cloud_endpoint_ = false;
+  std::string cloud_endpoint_;
+  auth::OAuthConfig oauth_config_ = auth::DefaultOauthConfig();
   // Loaded on the first connection and shared by every later one, so that one run fetches
   // its access token once however many connections it opens.
   mutable std::optional<Result<std::shared_ptr<auth::TokenSource>>> tokens_;

@@ -36,31 +36,31 @@ std::string FormatDetails(const google::rpc::Status& status) {
 }  // namespace
 
 Error GenericHandleResponseAsJSON(const google::protobuf::Message& message,
-                                  globalopts::GlobalOpts* globalOpts) {
-  Result<std::unique_ptr<log::Logger>> logger = globalOpts->ToLogger();
+                                  globalopts::GlobalOpts* global_opts) {
+  Result<std::unique_ptr<log::Logger>> logger = global_opts->ToLogger();
   if (!logger.ok()) return logger.error();
   (*logger)->GuaranteedOutputProto(&message);
   return Error();
 }
 
 Result<std::unique_ptr<OperationsClient>> CreateOperationClient(
-    globalopts::GlobalOpts* globalOpts) {
-  Result<std::shared_ptr<client::Connection>> conn = globalOpts->ToGRPCClientConn();
+    globalopts::GlobalOpts* global_opts) {
+  Result<std::shared_ptr<client::Connection>> conn = global_opts->ToGRPCClientConn();
   if (!conn.ok()) return conn.error();
   return std::unique_ptr<OperationsClient>(
       std::make_unique<ConnectionOperationsClient>(*std::move(conn)));
 }
 
-Error GenericHandleLongRunningResponseAsJSON(const google::longrunning::Operation& initialOp,
-                                             globalopts::GlobalOpts* globalOpts,
-                                             std::chrono::nanoseconds pollInterval,
-                                             const CastFn& castFn, OperationsClient& client) {
-  Result<std::unique_ptr<log::Logger>> logger = globalOpts->ToLogger();
+Error GenericHandleLongRunningResponseAsJSON(const google::longrunning::Operation& initial_op,
+                                             globalopts::GlobalOpts* global_opts,
+                                             std::chrono::nanoseconds poll_interval,
+                                             const CastFn& cast_fn, OperationsClient& client) {
+  Result<std::unique_ptr<log::Logger>> logger = global_opts->ToLogger();
   if (!logger.ok()) return logger.error();
 
   OperationPoller poller(
-      **logger, [globalOpts] { return globalOpts->ToContext(); }, globalOpts->io(), pollInterval);
-  Result<google::longrunning::Operation> done = poller.Poll(initialOp, client);
+      **logger, [global_opts] { return global_opts->ToContext(); }, global_opts->io(), poll_interval);
+  Result<google::longrunning::Operation> done = poller.Poll(initial_op, client);
   if (!done.ok()) return done.error();
 
   if (done->has_error()) {
@@ -71,12 +71,12 @@ Error GenericHandleLongRunningResponseAsJSON(const google::longrunning::Operatio
     return Error::New(text);
   }
   Result<std::unique_ptr<google::protobuf::Message>> result =
-      castFn(done->has_response() ? &done->response() : nullptr);
+      cast_fn(done->has_response() ? &done->response() : nullptr);
   if (!result.ok()) {
     return Error::Format("Failed to unmarshall long running operation response: {}",
                          result.error());
   }
-  return GenericHandleResponseAsJSON(**result, globalOpts);
+  return GenericHandleResponseAsJSON(**result, global_opts);
 }
 
 }  // namespace nimbo::rpc

@@ -17,10 +17,10 @@ namespace nimbo::rpc {
 
 // Prints the message as the command's result.
 Error GenericHandleResponseAsJSON(const google::protobuf::Message& message,
-                                  globalopts::GlobalOpts* globalOpts);
+                                  globalopts::GlobalOpts* global_opts);
 
 // An operations client over a new connection made like the one that started the operation.
-Result<std::unique_ptr<OperationsClient>> CreateOperationClient(globalopts::GlobalOpts* globalOpts);
+Result<std::unique_ptr<OperationsClient>> CreateOperationClient(globalopts::GlobalOpts* global_opts);
 
 // Turns a finished operation's response (nullptr when it holds none) into the final result.
 using CastFn = std::function<Result<std::unique_ptr<google::protobuf::Message>>(
@@ -28,9 +28,9 @@ using CastFn = std::function<Result<std::unique_ptr<google::protobuf::Message>>(
 
 // Follows the operation to its end (OperationPoller), then prints its result or reports its
 // failure.
-Error GenericHandleLongRunningResponseAsJSON(const google::longrunning::Operation& initialOp,
-                                             globalopts::GlobalOpts* globalOpts,
-                                             std::chrono::nanoseconds pollInterval,
-                                             const CastFn& castFn, OperationsClient& client);
+Error GenericHandleLongRunningResponseAsJSON(const google::longrunning::Operation& initial_op,
+                                             globalopts::GlobalOpts* global_opts,
+                                             std::chrono::nanoseconds poll_interval,
+                                             const CastFn& cast_fn, OperationsClient& client);
 
 }  // namespace nimbo::rpc

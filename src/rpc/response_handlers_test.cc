@@ -74,15 +74,15 @@ class LongRunningTest : public ::testing::Test {
     };
     io.exit = [](int status) { throw ExitCalled{status}; };
     io.getenv = [](const std::string&) { return std::nullopt; };  // NO_COLOR included
-    globalOpts = globalopts::GlobalOpts::NewGlobalOptsWithDefaults(io);
+    global_opts = globalopts::GlobalOpts::NewGlobalOptsWithDefaults(io);
   }
 
   // Follows the operation; the process's exit status when the handler ended it.
   std::optional<int> follow(OperationsClient& client, Error* result,
-                            const CastFn& castFn = castDeployment) {
+                            const CastFn& cast_fn = castDeployment) {
     try {
-      *result = GenericHandleLongRunningResponseAsJSON(pending("operations/7"), globalOpts.get(),
-                                                       3ms, castFn, client);
+      *result = GenericHandleLongRunningResponseAsJSON(pending("operations/7"), global_opts.get(),
+                                                       3ms, cast_fn, client);
     } catch (const ExitCalled& e) {
       return e.status;
     }
@@ -91,7 +91,7 @@ class LongRunningTest : public ::testing::Test {
 
   std::ostringstream out, err;
   Io io = Io::Process();
-  std::unique_ptr<globalopts::GlobalOpts> globalOpts;
+  std::unique_ptr<globalopts::GlobalOpts> global_opts;
   std::vector<std::chrono::nanoseconds> sleeps;
   std::function<void()> onSleep;
 };
@@ -102,7 +102,7 @@ TEST_F(LongRunningTest, PollsAtOnceAndPrintsThePolledResultNotTheStartingAnswer)
   Error result;
   try {
     result = GenericHandleLongRunningResponseAsJSON(doneWithDeployment("operations/7", "started"),
-                                                    globalOpts.get(), 3ms, castDeployment, ops);
+                                                    global_opts.get(), 3ms, castDeployment, ops);
   } catch (const ExitCalled& e) {
     FAIL() << "exit " << e.status;
   }
@@ -132,18 +132,18 @@ TEST_F(LongRunningTest, FailuresEndTheCommandWithTheirTexts) {
   struct Case {
     std::string name;
     std::variant<Operation, Error> answer;
-    CastFn castFn;
+    CastFn cast_fn;
     std::string error;
     std::string stderrText;
   };
-  const std::string statusText = "Long running operation failed with error 9: not ready ";
+  const std::string status_text = "Long running operation failed with error 9: not ready ";
   const Case cases[] = {
       {"NotFound", client::ErrorFromStatus(grpc::Status(grpc::StatusCode::NOT_FOUND, "gone")),
        castDeployment, "Long running operation failed with error NotFound: gone", ""},
-      {"OperationError", failed, castDeployment, statusText + "([])", red(statusText + "([])")},
+      {"OperationError", failed, castDeployment, status_text + "([])", red(status_text + "([])")},
       {"OperationErrorWithDetails", failedWithDetails, castDeployment,
-       statusText + "([" + detailText + " " + detailText + "])",
-       red(statusText + "([" + detailText + " " + detailText + "])")},
+       status_text + "([" + detailText + " " + detailText + "])",
+       red(status_text + "([" + detailText + " " + detailText + "])")},
       {"CastFailure", doneWithDeployment("operations/7", "1"), refuse,
        "Failed to unmarshall long running operation response: bad bytes", ""},
   };
@@ -154,7 +154,7 @@ TEST_F(LongRunningTest, FailuresEndTheCommandWithTheirTexts) {
     ScriptedOperations ops;
     ops.answers = {c.answer};
     Error result;
-    EXPECT_EQ(follow(ops, &result, c.castFn), std::nullopt);
+    EXPECT_EQ(follow(ops, &result, c.cast_fn), std::nullopt);
     EXPECT_EQ(result.text(), c.error);
     EXPECT_FALSE(result.grpc_status().has_value());
     EXPECT_EQ(err.str(), c.stderrText);

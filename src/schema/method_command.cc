@@ -29,27 +29,27 @@ struct FlagStorage {
 };
 
 // The message's name within its package, nesting joined by underscores.
-std::string messageName(const Descriptor& msg) {
+std::string MessageName(const Descriptor& msg) {
   std::string name =
       msg.full_name().substr(msg.file()->package().empty() ? 0 : msg.file()->package().size() + 1);
   std::replace(name.begin(), name.end(), '.', '_');
   return name;
 }
 
-std::string flagName(const FieldDescriptor& field, const ::cli::Flag& annotation) {
+std::string FlagName(const FieldDescriptor& field, const ::cli::Flag& annotation) {
   if (!annotation.name().empty()) return annotation.name();
   std::string name = field.name();
   std::replace(name.begin(), name.end(), '_', '-');
   return name;
 }
 
-std::string upperCased(std::string s) {
+std::string UpperCased(std::string s) {
   for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
   return s;
 }
 
 // The annotated fields of a message, in field-number order.
-std::vector<const FieldDescriptor*> annotatedFields(const Descriptor& msg) {
+std::vector<const FieldDescriptor*> AnnotatedFields(const Descriptor& msg) {
   std::vector<const FieldDescriptor*> fields;
   for (int i = 0; i < msg.field_count(); ++i) {
     if (msg.field(i)->options().HasExtension(::cli::flag)) fields.push_back(msg.field(i));
@@ -59,45 +59,46 @@ std::vector<const FieldDescriptor*> annotatedFields(const Descriptor& msg) {
   return fields;
 }
 
-[[noreturn]] void fatal(Io& io, const std::string& message) {
+[[noreturn]] void Fatal(Io& io, const std::string& message) {
   *io.err << message << "\n";
   io.Exit(1);
 }
 
-std::string operationName(const char* prefix, const Descriptor& msg, const FieldDescriptor& f) {
-  return fmt::format("{}_{}_{}", prefix, messageName(msg), MemberName(f));
+std::string OperationName(const char* prefix, const Descriptor& msg, const FieldDescriptor& f) {
+  return fmt::format("{}_{}_{}", prefix, MessageName(msg), MemberName(f));
 }
 
-void installEnumCheck(nimbo::cli::Command& cmd, const std::string& name,
-                      const EnumDescriptor& enumType, const std::vector<std::string>& names,
+void InstallEnumCheck(nimbo::cli::Command& cmd, const std::string& name,
+                      const EnumDescriptor& enum_type, const std::vector<std::string>& names,
                       std::string operation, Io& io) {
   std::string allowed = fmt::format("[{}]", fmt::join(names, " "));
   auto previous = cmd.pre_run;
-  cmd.pre_run = [previous, name, &enumType, allowed, operation, &io](
+  cmd.pre_run = [previous, name, &enum_type, allowed, operation, &io](
                     nimbo::cli::Command& c, const std::vector<std::string>& args) -> Error {
-    std::string value;
-    if (Error err = c.Flags().GetString(name, &value)) {
-      fatal(io, fmt::format("Fatal error in generated CLI code in {}: {}", operation, err));
+    const Result<std::string> value = c.Flags().GetString(name);
+    if (!value.ok()) {
+      Fatal(io,
+            fmt::format("Fatal error in generated CLI code in {}: {}", operation, value.error()));
     }
-    std::string upper = upperCased(value);
-    if (!upper.empty() && enumType.FindValueByName(upper) == nullptr) {
-      return Error::Format("Invalid enum flag value: '{}'. Please use one of: {}", value, allowed);
+    std::string upper = UpperCased(*value);
+    if (!upper.empty() && enum_type.FindValueByName(upper) == nullptr) {
+      return Error::Format("Invalid enum flag value: '{}'. Please use one of: {}", *value, allowed);
     }
     return previous ? previous(c, args) : Error();
   };
 }
 
-void addCliFlags(const Descriptor& msg, nimbo::cli::Command& cmd, FlagStorage& storage, Io& io) {
+void AddCliFlags(const Descriptor& msg, nimbo::cli::Command& cmd, FlagStorage& storage, Io& io) {
   nimbo::cli::FlagSet& flags = cmd.Flags();
-  for (const FieldDescriptor* field : annotatedFields(msg)) {
+  for (const FieldDescriptor* field : AnnotatedFields(msg)) {
     const ::cli::Flag& annotation = field->options().GetExtension(::cli::flag);
     if (field->type() == FieldDescriptor::TYPE_MESSAGE) {
       if (annotation.include_nested() && !field->is_repeated()) {
-        addCliFlags(*field->message_type(), cmd, storage, io);
+        AddCliFlags(*field->message_type(), cmd, storage, io);
       }
       continue;
     }
-    std::string name = flagName(*field, annotation);
+    std::string name = FlagName(*field, annotation);
     const std::string& usage = annotation.usage();
     const std::string& shorthand = annotation.shorthand();
     if (field->is_repeated()) {
@@ -107,9 +108,8 @@ void addCliFlags(const Descriptor& msg, nimbo::cli::Command& cmd, FlagStorage& s
       flags.StringVar(&storage.strings.emplace_back(), name, shorthand, annotation.default_value(),
                       usage);
     } else if (field->type() == FieldDescriptor::TYPE_INT32) {
-      std::string parseErr;
-      int32_t def = text::ParseInt32(annotation.default_value(), &parseErr).value_or(0);
-      flags.Int32Var(&storage.ints.emplace_back(), name, shorthand, def, usage);
+      const Result<int32_t> def = text::ParseInt32(annotation.default_value());
+      flags.Int32Var(&storage.ints.emplace_back(), name, shorthand, def.ok() ? *def : 0, usage);
     } else if (field->type() == FieldDescriptor::TYPE_ENUM) {
       nimbo::cli::Flag* flag = flags.StringVar(&storage.strings.emplace_back(), name, shorthand,
                                                annotation.default_value(), usage);
@@ -119,8 +119,8 @@ void addCliFlags(const Descriptor& msg, nimbo::cli::Command& cmd, FlagStorage& s
       for (int i = 0; i < field->enum_type()->value_count(); ++i) {
         values.push_back(field->enum_type()->value(i)->name());
       }
-      installEnumCheck(cmd, name, *field->enum_type(), values,
-                       operationName("addCliFlag", msg, *field), io);
+      InstallEnumCheck(cmd, name, *field->enum_type(), values,
+                       OperationName("addCliFlag", msg, *field), io);
     } else {
       continue;  // no schema of the tool annotates fields of other kinds
     }
@@ -128,49 +128,49 @@ void addCliFlags(const Descriptor& msg, nimbo::cli::Command& cmd, FlagStorage& s
   }
 }
 
-void setFlagValues(Message& msg, nimbo::cli::Command& cmd, Io& io) {
+void SetFlagValues(Message& msg, nimbo::cli::Command& cmd, Io& io) {
   const Descriptor& desc = *msg.GetDescriptor();
   const google::protobuf::Reflection& refl = *msg.GetReflection();
   nimbo::cli::FlagSet& flags = cmd.Flags();
-  for (const FieldDescriptor* field : annotatedFields(desc)) {
+  for (const FieldDescriptor* field : AnnotatedFields(desc)) {
     const ::cli::Flag& annotation = field->options().GetExtension(::cli::flag);
-    std::string op = operationName("setFlagValue", desc, *field);
+    std::string op = OperationName("setFlagValue", desc, *field);
     if (field->type() == FieldDescriptor::TYPE_MESSAGE) {
       if (annotation.include_nested() && !field->is_repeated()) {
-        setFlagValues(*refl.MutableMessage(&msg, field), cmd, io);
+        SetFlagValues(*refl.MutableMessage(&msg, field), cmd, io);
       }
       continue;
     }
-    std::string name = flagName(*field, annotation);
-    auto readFailed = [&](const Error& err, const char* separator) {
-      fatal(io, fmt::format("Fatal error in generated CLI code in {}{}{}", op, separator, err));
+    std::string name = FlagName(*field, annotation);
+    auto read_failed = [&](const Error& err, const char* separator) {
+      Fatal(io, fmt::format("Fatal error in generated CLI code in {}{}{}", op, separator, err));
     };
     if (field->is_repeated()) {
       if (field->type() != FieldDescriptor::TYPE_STRING) continue;
-      std::vector<std::string> values;
-      if (Error err = flags.GetStringSlice(name, &values)) readFailed(err, ": ");
-      for (std::string& v : values) refl.AddString(&msg, field, std::move(v));
+      Result<std::vector<std::string>> values = flags.GetStringSlice(name);
+      if (!values.ok()) read_failed(values.error(), ": ");
+      for (std::string& v : *values) refl.AddString(&msg, field, std::move(v));
     } else if (field->type() == FieldDescriptor::TYPE_STRING) {
-      std::string value;
-      if (Error err = flags.GetString(name, &value)) readFailed(err, ": ");
-      refl.SetString(&msg, field, std::move(value));
+      Result<std::string> value = flags.GetString(name);
+      if (!value.ok()) read_failed(value.error(), ": ");
+      refl.SetString(&msg, field, std::move(*value));
     } else if (field->type() == FieldDescriptor::TYPE_INT32) {
-      int32_t value = 0;
-      if (Error err = flags.GetInt32(name, &value)) readFailed(err, ": ");
-      refl.SetInt32(&msg, field, value);
+      const Result<int32_t> value = flags.GetInt32(name);
+      if (!value.ok()) read_failed(value.error(), ": ");
+      refl.SetInt32(&msg, field, *value);
     } else if (field->type() == FieldDescriptor::TYPE_ENUM) {
-      std::string value;
-      if (Error err = flags.GetString(name, &value)) readFailed(err, " - missing flag: ");
-      std::string upper = upperCased(value);
+      const Result<std::string> value = flags.GetString(name);
+      if (!value.ok()) read_failed(value.error(), " - missing flag: ");
+      std::string upper = UpperCased(*value);
       int number = 0;
       if (!upper.empty()) {
-        const auto* enumValue = field->enum_type()->FindValueByName(upper);
-        if (enumValue == nullptr) {
-          fatal(io, fmt::format("Invalid enum flag value: '{}' - this should have been caught by "
+        const auto* enum_value = field->enum_type()->FindValueByName(upper);
+        if (enum_value == nullptr) {
+          Fatal(io, fmt::format("Invalid enum flag value: '{}' - this should have been caught by "
                                 "pre-run validation.Was the pre-run check removed?",
-                                value));
+                                *value));
         }
-        number = enumValue->number();
+        number = enum_value->number();
       }
       refl.SetEnumValue(&msg, field, number);
     }
@@ -182,7 +182,7 @@ void setFlagValues(Message& msg, nimbo::cli::Command& cmd, Io& io) {
 std::unique_ptr<Message> CreateCliRequest(const Descriptor& request, nimbo::cli::Command& cmd,
                                           Io& io) {
   std::unique_ptr<Message> msg(MessageFactory::generated_factory()->GetPrototype(&request)->New());
-  setFlagValues(*msg, cmd, io);
+  SetFlagValues(*msg, cmd, io);
   return msg;
 }
 
@@ -199,7 +199,7 @@ std::unique_ptr<cli::Command> NewMethodCommand(const google::protobuf::MethodDes
 
   Io& io = *deps.io;
   auto storage = std::make_shared<FlagStorage>();
-  addCliFlags(*method.input_type(), *cmd, *storage, io);
+  AddCliFlags(*method.input_type(), *cmd, *storage, io);
 
   std::string path = fmt::format("/{}/{}", method.service()->full_name(), method.name());
   cmd->run = [&method, deps = std::move(deps), storage, path](

@@ -1,6 +1,7 @@
 #include "text/csv_line.h"
 
 #include <fmt/format.h>
+#include <fmt/ranges.h>
 
 #include "text/unicode_class.h"
 #include "text/utf8.h"
@@ -22,8 +23,8 @@ class LineReader {
     rest_.remove_prefix(len);
     ++line_number_;
     if (nl == std::string_view::npos) {
-      if (line.back() == '\r') line.pop_back();  // a final "\r" is dropped
-    } else if (line.size() >= 2 && line[line.size() - 2] == '\r') {
+      if (line.ends_with('\r')) line.pop_back();  // a final "\r" is dropped
+    } else if (line.ends_with("\r\n")) {
       line.erase(line.size() - 2, 1);
     }
     return line;
@@ -36,13 +37,11 @@ class LineReader {
   int line_number_ = 0;
 };
 
-std::size_t NewlineLength(std::string_view line) {
-  return !line.empty() && line.back() == '\n' ? 1 : 0;
-}
+std::size_t NewlineLength(std::string_view line) { return line.ends_with('\n') ? 1 : 0; }
 
 }  // namespace
 
-std::optional<std::vector<std::string>> ReadCsvLine(std::string_view s, std::string* error) {
+Result<std::vector<std::string>> ReadCsvLine(std::string_view s) {
   std::vector<std::string> fields;
   if (s.empty()) return fields;
 
@@ -51,26 +50,22 @@ std::optional<std::vector<std::string>> ReadCsvLine(std::string_view s, std::str
   do {
     owned = reader.Next();
   } while (!owned.empty() && owned == "\n");
-  if (owned.empty()) {
-    *error = "EOF";
-    return std::nullopt;
-  }
+  if (owned.empty()) return Error::New("EOF");
   const int record_line = reader.line_number();
   int line_number = record_line;
   int col = 1;
   auto fail = [&](int line, int column, const char* what) {
-    *error = line == record_line
-                 ? fmt::format("parse error on line {}, column {}: {}", line, column, what)
-                 : fmt::format("record on line {}; parse error on line {}, column {}: {}",
+    return line == record_line
+               ? Error::Format("parse error on line {}, column {}: {}", line, column, what)
+               : Error::Format("record on line {}; parse error on line {}, column {}: {}",
                                record_line, line, column, what);
-    return std::nullopt;
   };
   constexpr const char* kBareQuote = "bare \" in non-quoted-field";
   constexpr const char* kQuote = "extraneous or missing \" in quoted-field";
 
   std::string_view line = owned;
   while (true) {
-    if (line.empty() || line[0] != '"') {
+    if (!line.starts_with('"')) {
       const std::size_t comma = line.find(',');
       std::string_view field = line;
       if (comma != std::string_view::npos) {
@@ -99,11 +94,11 @@ std::optional<std::vector<std::string>> ReadCsvLine(std::string_view s, std::str
         field.append(line.substr(0, q));
         line.remove_prefix(q + 1);
         col += static_cast<int>(q) + 1;
-        if (!line.empty() && line[0] == '"') {
+        if (line.starts_with('"')) {
           field.push_back('"');
           line.remove_prefix(1);
           col += 1;
-        } else if (!line.empty() && line[0] == ',') {
+        } else if (line.starts_with(',')) {
           line.remove_prefix(1);
           col += 1;
           fields.push_back(std::move(field));
@@ -133,29 +128,34 @@ std::optional<std::vector<std::string>> ReadCsvLine(std::string_view s, std::str
   return fields;
 }
 
-std::string WriteCsvLine(const std::vector<std::string>& fields) {
-  std::string out;
-  for (std::size_t n = 0; n < fields.size(); ++n) {
-    if (n > 0) out.push_back(',');
-    const std::string& field = fields[n];
-    bool quote = field == "\\.";
-    if (!field.empty() && !quote) {
-      quote = field.find_first_of(",\"\r\n") != std::string::npos;
-      std::size_t width = 0;
-      quote = quote || IsSpace(DecodeRune(field, &width));
-    }
-    if (!quote) {
-      out += field;
-      continue;
-    }
-    out.push_back('"');
-    for (const char c : field) {
-      if (c == '"') out.push_back('"');
-      out.push_back(c);
-    }
-    out.push_back('"');
+namespace {
+
+// The field as CSV writes it: in double quotes, with its quotes doubled, when it holds a comma,
+// quote or line break, starts with white space, or is `\.`; otherwise as it is.
+std::string CsvField(const std::string& field) {
+  bool quote = field == "\\.";
+  if (!field.empty() && !quote) {
+    quote = field.find_first_of(",\"\r\n") != std::string::npos;
+    std::size_t width = 0;
+    quote = quote || IsSpace(DecodeRune(field, &width));
   }
+  if (!quote) return field;
+  std::string out = "\"";
+  for (const char c : field) {
+    if (c == '"') out.push_back('"');
+    out.push_back(c);
+  }
+  out.push_back('"');
   return out;
+}
+
+}  // namespace
+
+std::string WriteCsvLine(const std::vector<std::string>& fields) {
+  std::vector<std::string> written;
+  written.reserve(fields.size());
+  for (const std::string& field : fields) written.push_back(CsvField(field));
+  return fmt::format("{}", fmt::join(written, ","));
 }
 
 }  // namespace nimbo::text

@@ -36,9 +36,8 @@ TEST(ReadCsvLineTest, ReadsTheFirstRecord) {
       {"caf\xC3\xA9,\xFF", {"caf\xC3\xA9", "\xFF"}},
   };
   for (const auto& c : cases) {
-    std::string error;
-    const auto got = ReadCsvLine(c.in, &error);
-    ASSERT_TRUE(got.has_value()) << c.in << ": " << error;
+    const Result<Fields> got = ReadCsvLine(c.in);
+    ASSERT_TRUE(got.ok()) << c.in << ": " << got.error().text();
     EXPECT_EQ(*got, c.want) << c.in;
   }
 }
@@ -61,9 +60,9 @@ TEST(ReadCsvLineTest, ReportsQuoteErrorsWithPosition) {
       {"\r\n\n", "EOF"},
   };
   for (const auto& c : cases) {
-    std::string error;
-    EXPECT_FALSE(ReadCsvLine(c.in, &error).has_value()) << c.in;
-    EXPECT_EQ(error, c.want) << c.in;
+    const Result<Fields> got = ReadCsvLine(c.in);
+    ASSERT_FALSE(got.ok()) << c.in;
+    EXPECT_EQ(got.error().text(), c.want) << c.in;
   }
 }
 
@@ -78,8 +77,9 @@ TEST(WriteCsvLineTest, QuotesOnlyWhatNeedsIt) {
 
 TEST(WriteCsvLineTest, ReadsBackWhatItWrites) {
   const Fields fields = {"a,b", R"(q"q)", " s", "", "l\nl", "plain"};
-  std::string error;
-  EXPECT_EQ(ReadCsvLine(WriteCsvLine(fields), &error), fields);
+  const Result<Fields> got = ReadCsvLine(WriteCsvLine(fields));
+  ASSERT_TRUE(got.ok()) << got.error().text();
+  EXPECT_EQ(*got, fields);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "text/duration.h"
 
 #include <cstdint>
+#include <optional>
 #include <utility>
 
 #include "text/utf8.h"
@@ -91,15 +92,12 @@ std::optional<std::uint64_t> UnitNanos(std::string_view unit) {
 
 }  // namespace
 
-std::optional<std::chrono::nanoseconds> ParseDuration(std::string_view orig, std::string* error) {
-  auto invalid = [&] {
-    *error = "time: invalid duration " + QuoteBytes(orig);
-    return std::nullopt;
-  };
+Result<std::chrono::nanoseconds> ParseDuration(std::string_view orig) {
+  auto invalid = [&] { return Error::New("time: invalid duration " + QuoteBytes(orig)); };
   std::string_view s = orig;
   bool neg = false;
-  if (!s.empty() && (s[0] == '-' || s[0] == '+')) {
-    neg = s[0] == '-';
+  if (s.starts_with('-') || s.starts_with('+')) {
+    neg = s.starts_with('-');
     s.remove_prefix(1);
   }
   if (s == "0") return std::chrono::nanoseconds(0);
@@ -116,7 +114,7 @@ std::optional<std::chrono::nanoseconds> ParseDuration(std::string_view orig, std
     std::uint64_t f = 0;
     double scale = 1;
     bool post = false;
-    if (!s.empty() && s[0] == '.') {
+    if (s.starts_with('.')) {
       s.remove_prefix(1);
       const std::size_t before_frac = s.size();
       LeadingFraction(&s, &f, &scale);
@@ -126,16 +124,13 @@ std::optional<std::chrono::nanoseconds> ParseDuration(std::string_view orig, std
 
     std::size_t i = 0;
     while (i < s.size() && s[i] != '.' && !IsDigit(s[i])) ++i;
-    if (i == 0) {
-      *error = "time: missing unit in duration " + QuoteBytes(orig);
-      return std::nullopt;
-    }
+    if (i == 0) return Error::New("time: missing unit in duration " + QuoteBytes(orig));
     const std::string_view unit_text = s.substr(0, i);
     s.remove_prefix(i);
     const std::optional<std::uint64_t> unit = UnitNanos(unit_text);
     if (!unit) {
-      *error = "time: unknown unit " + QuoteBytes(unit_text) + " in duration " + QuoteBytes(orig);
-      return std::nullopt;
+      return Error::New("time: unknown unit " + QuoteBytes(unit_text) + " in duration " +
+                        QuoteBytes(orig));
     }
     if (v > kMaxMagnitude / *unit) return invalid();
     v *= *unit;

@@ -57,9 +57,8 @@ TEST(ParseDurationTest, ReadsValidDurations) {
       {"-9223372036854775.808us", kMin64},
   };
   for (const auto& c : cases) {
-    std::string error;
-    const auto got = ParseDuration(c.in, &error);
-    ASSERT_TRUE(got.has_value()) << c.in << ": " << error;
+    const Result<nanoseconds> got = ParseDuration(c.in);
+    ASSERT_TRUE(got.ok()) << c.in << ": " << got.error().text();
     EXPECT_EQ(got->count(), c.want) << c.in;
   }
 }
@@ -94,9 +93,9 @@ TEST(ParseDurationTest, ReportsErrorsWithQuotedInput) {
       {"99999999999999999999s", R"(time: invalid duration "99999999999999999999s")"},
   };
   for (const auto& c : cases) {
-    std::string error;
-    EXPECT_FALSE(ParseDuration(c.in, &error).has_value()) << c.in;
-    EXPECT_EQ(error, c.want);
+    const Result<nanoseconds> got = ParseDuration(c.in);
+    ASSERT_FALSE(got.ok()) << c.in;
+    EXPECT_EQ(got.error().text(), c.want);
   }
 }
 
@@ -127,8 +126,9 @@ TEST(FormatDurationTest, UsesLargestUnitsWithoutZeroFractions) {
 
 TEST(FormatDurationTest, RoundTripsThroughParse) {
   for (const std::int64_t v : {std::int64_t{1}, 1100 * kUs, 4 * kMin + 5 * kSec, kMax, kMin64}) {
-    std::string error;
-    EXPECT_EQ(ParseDuration(FormatDuration(nanoseconds(v)), &error), nanoseconds(v)) << v;
+    const Result<nanoseconds> got = ParseDuration(FormatDuration(nanoseconds(v)));
+    ASSERT_TRUE(got.ok()) << v << ": " << got.error().text();
+    EXPECT_EQ(*got, nanoseconds(v)) << v;
   }
 }
 

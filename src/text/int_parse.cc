@@ -1,11 +1,10 @@
 #include "text/int_parse.h"
 
+#include "text/ascii.h"
 #include "text/go_quote.h"
 
 namespace nimbo::text {
 namespace {
-
-char Lower(char c) { return static_cast<char>(c | ('x' - 'X')); }
 
 // Underscores may stand only between digits, or between a base prefix and a digit.
 bool UnderscoresOk(std::string_view s) {
@@ -13,14 +12,14 @@ bool UnderscoresOk(std::string_view s) {
   std::size_t i = 0;
   bool hex = false;
   if (s.size() >= 2 && s[0] == '0' &&
-      (Lower(s[1]) == 'b' || Lower(s[1]) == 'o' || Lower(s[1]) == 'x')) {
+      (AsciiToLower(s[1]) == 'b' || AsciiToLower(s[1]) == 'o' || AsciiToLower(s[1]) == 'x')) {
     i = 2;
     saw = '0';
-    hex = Lower(s[1]) == 'x';
+    hex = AsciiToLower(s[1]) == 'x';
   }
   for (; i < s.size(); ++i) {
     const char c = s[i];
-    if ((c >= '0' && c <= '9') || (hex && Lower(c) >= 'a' && Lower(c) <= 'f')) {
+    if ((c >= '0' && c <= '9') || (hex && AsciiToLower(c) >= 'a' && AsciiToLower(c) <= 'f')) {
       saw = '0';
       continue;
     }
@@ -43,13 +42,13 @@ Outcome ParseMagnitude(std::string_view s, std::uint64_t* n) {
   const std::string_view digits_with_prefix = s;
   int base = 10;
   if (s[0] == '0') {
-    if (s.size() >= 3 && Lower(s[1]) == 'b') {
+    if (s.size() >= 3 && AsciiToLower(s[1]) == 'b') {
       base = 2;
       s.remove_prefix(2);
-    } else if (s.size() >= 3 && Lower(s[1]) == 'o') {
+    } else if (s.size() >= 3 && AsciiToLower(s[1]) == 'o') {
       base = 8;
       s.remove_prefix(2);
-    } else if (s.size() >= 3 && Lower(s[1]) == 'x') {
+    } else if (s.size() >= 3 && AsciiToLower(s[1]) == 'x') {
       base = 16;
       s.remove_prefix(2);
     } else {
@@ -68,8 +67,8 @@ Outcome ParseMagnitude(std::string_view s, std::uint64_t* n) {
     }
     if (c >= '0' && c <= '9') {
       d = c - '0';
-    } else if (Lower(c) >= 'a' && Lower(c) <= 'z') {
-      d = Lower(c) - 'a' + 10;
+    } else if (AsciiToLower(c) >= 'a' && AsciiToLower(c) <= 'z') {
+      d = AsciiToLower(c) - 'a' + 10;
     } else {
       return Outcome::kSyntax;
     }
@@ -83,15 +82,14 @@ Outcome ParseMagnitude(std::string_view s, std::uint64_t* n) {
 
 }  // namespace
 
-std::optional<std::int32_t> ParseInt32(std::string_view s, std::string* error) {
+Result<std::int32_t> ParseInt32(std::string_view s) {
   auto fail = [&](const char* why) {
-    *error = "strconv.ParseInt: parsing " + Quote(s) + ": " + why;
-    return std::nullopt;
+    return Error::New("strconv.ParseInt: parsing " + Quote(s) + ": " + why);
   };
   std::string_view digits = s;
   bool neg = false;
-  if (!digits.empty() && (digits[0] == '+' || digits[0] == '-')) {
-    neg = digits[0] == '-';
+  if (digits.starts_with('+') || digits.starts_with('-')) {
+    neg = digits.starts_with('-');
     digits.remove_prefix(1);
   }
   std::uint64_t magnitude = 0;
@@ -106,15 +104,14 @@ std::optional<std::int32_t> ParseInt32(std::string_view s, std::string* error) {
   return static_cast<std::int32_t>(neg ? -value : value);
 }
 
-std::optional<bool> ParseBool(std::string_view s, std::string* error) {
+Result<bool> ParseBool(std::string_view s) {
   for (const std::string_view t : {"1", "t", "T", "TRUE", "true", "True"}) {
     if (s == t) return true;
   }
   for (const std::string_view f : {"0", "f", "F", "FALSE", "false", "False"}) {
     if (s == f) return false;
   }
-  *error = "strconv.ParseBool: parsing " + Quote(s) + ": invalid syntax";
-  return std::nullopt;
+  return Error::New("strconv.ParseBool: parsing " + Quote(s) + ": invalid syntax");
 }
 
 }  // namespace nimbo::text

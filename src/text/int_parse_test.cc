@@ -36,9 +36,8 @@ TEST(ParseInt32Test, ReadsEveryNotation) {
       {"0x7fffffff", 2147483647},
   };
   for (const auto& c : cases) {
-    std::string error;
-    const auto got = ParseInt32(c.in, &error);
-    ASSERT_TRUE(got.has_value()) << c.in << ": " << error;
+    const Result<std::int32_t> got = ParseInt32(c.in);
+    ASSERT_TRUE(got.ok()) << c.in << ": " << got.error().text();
     EXPECT_EQ(*got, c.want) << c.in;
   }
 }
@@ -70,23 +69,27 @@ TEST(ParseInt32Test, ReportsSyntaxAndRangeErrors) {
        R"(strconv.ParseInt: parsing "99999999999999999999x": value out of range)"},
   };
   for (const auto& c : cases) {
-    std::string error;
-    EXPECT_FALSE(ParseInt32(c.in, &error).has_value()) << c.in;
-    EXPECT_EQ(error, c.want);
+    const Result<std::int32_t> got = ParseInt32(c.in);
+    ASSERT_FALSE(got.ok()) << c.in;
+    EXPECT_EQ(got.error().text(), c.want);
   }
 }
 
 TEST(ParseBoolTest, AcceptsTheUsualSpellingsOnly) {
-  std::string error;
-  for (const char* t : {"1", "t", "T", "TRUE", "true", "True"})
-    EXPECT_EQ(ParseBool(t, &error), true);
+  for (const char* t : {"1", "t", "T", "TRUE", "true", "True"}) {
+    const Result<bool> got = ParseBool(t);
+    ASSERT_TRUE(got.ok()) << t;
+    EXPECT_TRUE(*got) << t;
+  }
   for (const char* f : {"0", "f", "F", "FALSE", "false", "False"}) {
-    EXPECT_EQ(ParseBool(f, &error), false);
+    const Result<bool> got = ParseBool(f);
+    ASSERT_TRUE(got.ok()) << f;
+    EXPECT_FALSE(*got) << f;
   }
   for (const char* bad : {"", "yes", "tRUE", "x"}) {
-    EXPECT_FALSE(ParseBool(bad, &error).has_value()) << bad;
+    EXPECT_FALSE(ParseBool(bad).ok()) << bad;
   }
-  EXPECT_EQ(error, R"(strconv.ParseBool: parsing "x": invalid syntax)");
+  EXPECT_EQ(ParseBool("x").error().text(), R"(strconv.ParseBool: parsing "x": invalid syntax)");
 }
 
 }  // namespace

@@ -173,7 +173,7 @@ std::string FormatJsonNumber(double value) {
   const int exponent = std::atoi(std::string(sci.substr(e_pos + 1)).c_str());
 
   std::string out;
-  if (mantissa.front() == '-') {
+  if (mantissa.starts_with('-')) {
     out += '-';
     mantissa.remove_prefix(1);
   }

@@ -66,17 +66,17 @@ class CloudModeTest : public ::testing::Test {
     };
     io.exit = [](int status) { throw ExitCalled{status}; };
 
-    auto globalOpts = globalopts::GlobalOpts::NewGlobalOptsWithDefaults(io);
-    globalOpts->SetCloudEndpointForTesting(server.target());
+    auto global_opts = globalopts::GlobalOpts::NewGlobalOptsWithDefaults(io);
+    global_opts->SetCloudEndpointForTesting(server.target());
     auth::OAuthConfig config;
     config.client_id = "corvane_cli_client_test";
     config.client_secret = "test-client-secret";
     config.token_url = tokens.token_url();
-    globalOpts->SetOAuthConfigForTesting(config);
+    global_opts->SetOAuthConfigForTesting(config);
 
     Outcome outcome;
     try {
-      cmds::Main(io, *globalOpts);
+      cmds::Main(io, *global_opts);
     } catch (const ExitCalled& e) {
       outcome.status = e.status;
     }

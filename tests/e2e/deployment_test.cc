@@ -6,8 +6,9 @@
 #include <fstream>
 
 #include "e2e/expected_text.h"
-#include "e2e/fake_platform.h"
+#include "e2e/platform_methods.h"
 #include "e2e/process.h"
+#include "support/fake_grpc_server.h"
 
 namespace nimbo::testing {
 namespace {
@@ -20,9 +21,11 @@ const std::string kCatchAll = "Encountered an error during command execution: ";
 
 class DeploymentTest : public ::testing::Test {
  protected:
+  DeploymentTest() { AnswerEveryMethodEmptyByDefault(platform); }
+
   ProcessResult run(std::vector<std::string> args) {
     args.push_back("--endpoint");
-    args.push_back(platform.endpoint());
+    args.push_back(platform.target());
     return RunNimbo(args);
   }
 
@@ -34,7 +37,7 @@ class DeploymentTest : public ::testing::Test {
 
   void TearDown() override { std::filesystem::remove_all(dir); }
 
-  FakePlatform platform;
+  FakeGrpcServer platform;
   std::filesystem::path dir = std::filesystem::temp_directory_path() /
                               ("nimbo_deployment_test_" + std::to_string(::getpid()) + "_" +
                                ::testing::UnitTest::GetInstance()->current_test_info()->name());
@@ -51,17 +54,17 @@ dpb::ListDeploymentsResponse page(const std::string& id, const std::string& next
 }
 
 TEST_F(DeploymentTest, ListSendsDefaultsAndPrintsThePage) {
-  platform.list = [](const auto&, dpb::ListDeploymentsResponse* resp) {
+  platform.HandleUnary(kListDeployments, [](const auto&, dpb::ListDeploymentsResponse* resp) {
     *resp = page("1", "t1");
     return grpc::Status::OK;
-  };
+  });
   ProcessResult r = run({"alpha", "deployment", "list", "--project-name", "my_project"});
   EXPECT_EQ(r.status, 0) << r.out << r.err;
   EXPECT_EQ(r.err, "");
   EXPECT_EQ(r.out, White("{\n  \"deployments\": [\n    {\n      \"id\": \"1\",\n      \"name\": "
                          "\"dep_1\",\n      \"status\": \"RUNNING\"\n    }\n  ],\n  "
                          "\"nextPageToken\": \"t1\"\n}"));
-  auto requests = platform.listRequests();
+  auto requests = platform.Requests(kListDeployments);
   ASSERT_EQ(requests.size(), 1u);
   EXPECT_EQ(requests[0].project_name(), "my_project");
   EXPECT_EQ(requests[0].page_size(), 20);
@@ -69,20 +72,21 @@ TEST_F(DeploymentTest, ListSendsDefaultsAndPrintsThePage) {
   EXPECT_EQ(requests[0].deployment_stopped_status_filter(), 0);
   EXPECT_EQ(requests[0].page_token(), "");
   EXPECT_EQ(requests[0].deployment_name(), "");
-  EXPECT_THAT(platform.userAgents()[0], StartsWith("nimbo/"));
+  EXPECT_THAT(UserAgents(platform)[0], StartsWith("nimbo/"));
 }
 
 TEST_F(DeploymentTest, ListAllWalksPagesInOrderPrintingEachAsItArrives) {
-  platform.list = [](const dpb::ListDeploymentsRequest& req, dpb::ListDeploymentsResponse* resp) {
+  platform.HandleUnary(kListDeployments, [](const dpb::ListDeploymentsRequest& req,
+                                            dpb::ListDeploymentsResponse* resp) {
     if (req.page_token().empty()) *resp = page("1", "t1");
     if (req.page_token() == "t1") *resp = page("2", "t2");
     if (req.page_token() == "t2") *resp = page("3", "");
     return grpc::Status::OK;
-  };
+  });
   ProcessResult r = run(
       {"alpha", "deployment", "list", "-p", "my_project", "--all", "--json", "--page-size", "5"});
   EXPECT_EQ(r.status, 0) << r.out << r.err;
-  auto requests = platform.listRequests();
+  auto requests = platform.Requests(kListDeployments);
   ASSERT_EQ(requests.size(), 3u);
   EXPECT_EQ(requests[0].page_token(), "");
   EXPECT_EQ(requests[1].page_token(), "t1");
@@ -99,35 +103,36 @@ TEST_F(DeploymentTest, ListAllWalksPagesInOrderPrintingEachAsItArrives) {
 }
 
 TEST_F(DeploymentTest, ListAllWithSinglePageMakesOneRequest) {
-  platform.list = [](const auto&, dpb::ListDeploymentsResponse* resp) {
+  platform.HandleUnary(kListDeployments, [](const auto&, dpb::ListDeploymentsResponse* resp) {
     *resp = page("1", "");
     return grpc::Status::OK;
-  };
+  });
   ProcessResult r =
       run({"alpha", "deployment", "list", "-p", "my_project", "--all", "--page-token", ""});
   EXPECT_EQ(r.status, 0);
-  EXPECT_EQ(platform.listRequests().size(), 1u);
+  EXPECT_EQ(platform.Requests(kListDeployments).size(), 1u);
 }
 
 TEST_F(DeploymentTest, PageTokenWithoutAllMakesOneRequestAndDoesNotFollow) {
-  platform.list = [](const auto&, dpb::ListDeploymentsResponse* resp) {
+  platform.HandleUnary(kListDeployments, [](const auto&, dpb::ListDeploymentsResponse* resp) {
     *resp = page("7", "next");
     return grpc::Status::OK;
-  };
+  });
   ProcessResult r = run({"alpha", "deployment", "list", "-p", "my_project", "--page-token", "T"});
   EXPECT_EQ(r.status, 0);
-  auto requests = platform.listRequests();
+  auto requests = platform.Requests(kListDeployments);
   ASSERT_EQ(requests.size(), 1u);
   EXPECT_EQ(requests[0].page_token(), "T");
   EXPECT_THAT(r.out, HasSubstr("\"nextPageToken\": \"next\""));
 }
 
 TEST_F(DeploymentTest, ErrorOnLaterPageKeepsEarlierPagesPrinted) {
-  platform.list = [](const dpb::ListDeploymentsRequest& req, dpb::ListDeploymentsResponse* resp) {
+  platform.HandleUnary(kListDeployments, [](const dpb::ListDeploymentsRequest& req,
+                                            dpb::ListDeploymentsResponse* resp) {
     if (!req.page_token().empty()) return grpc::Status(grpc::StatusCode::INTERNAL, "boom");
     *resp = page("1", "t1");
     return grpc::Status::OK;
-  };
+  });
   ProcessResult r = run({"alpha", "deployment", "list", "-p", "my_project", "--all"});
   EXPECT_EQ(r.status, 4);
   EXPECT_THAT(r.out, HasSubstr("\"id\": \"1\""));
@@ -150,7 +155,7 @@ TEST_P(ListRefusedTest, RefusedBeforeAnyConnection) {
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.err, "");
   EXPECT_EQ(r.out, Red(GetParam().message));
-  EXPECT_EQ(platform.callCount(), 0);
+  EXPECT_EQ(platform.calls().size(), 0u);
 }
 
 const std::string kViewNames = "[UNSPECIFIED BASIC FULL]";
@@ -202,7 +207,7 @@ TEST_P(ListEnumTest, SendsNumbersOfTheNamedValues) {
   args.insert(args.end(), GetParam().args.begin(), GetParam().args.end());
   ProcessResult r = run(args);
   EXPECT_EQ(r.status, 0) << r.out;
-  auto requests = platform.listRequests();
+  auto requests = platform.Requests(kListDeployments);
   ASSERT_EQ(requests.size(), 1u);
   EXPECT_EQ(requests[0].view(), GetParam().view);
   EXPECT_EQ(requests[0].deployment_stopped_status_filter(), GetParam().filter);
@@ -221,42 +226,42 @@ TEST_F(DeploymentTest, CreateSendsLaunchConfigByteForByteAndPrintsFinishedDeploy
   dpb::Deployment created;
   created.set_id("42");
   created.set_name("my_dep");
-  platform.create = [](const auto&, lro::Operation* op) {
+  platform.HandleUnary(kCreateDeployment, [](const auto&, lro::Operation* op) {
     op->set_name("operations/1");
     return grpc::Status::OK;
-  };
-  platform.getOperation = [created](const auto&, lro::Operation* op) {
+  });
+  platform.HandleUnary(kGetOperation, [created](const auto&, lro::Operation* op) {
     *op = DoneWithDeployment(created, "operations/1");
     return grpc::Status::OK;
-  };
+  });
   const std::string bytes = "\xef\xbb\xbf\r\n\n{\"a\": 1}\r\n\n";
   std::string path = writeFile("config.json", bytes);
   ProcessResult r = run({"alpha", "deployment", "create", "-p", "my_project", "-n", "my_dep", "-c",
                          path, "--tag", "a,b", "--tag", "c"});
   EXPECT_EQ(r.status, 0) << r.out << r.err;
   EXPECT_EQ(r.out, White("{\n  \"id\": \"42\",\n  \"name\": \"my_dep\"\n}"));
-  auto requests = platform.createRequests();
+  auto requests = platform.Requests(kCreateDeployment);
   ASSERT_EQ(requests.size(), 1u);
   const dpb::Deployment& sent = requests[0].deployment();
   EXPECT_EQ(sent.launch_config().config_json(), bytes);
   EXPECT_THAT(sent.tag(), ::testing::ElementsAre("a", "b", "c"));
   EXPECT_EQ(sent.project_name(), "my_project");
   EXPECT_EQ(sent.id(), "");
-  auto polls = platform.operationRequests();
+  auto polls = platform.Requests(kGetOperation);
   ASSERT_EQ(polls.size(), 1u);
   EXPECT_EQ(polls[0].name(), "operations/1");
 }
 
 TEST_F(DeploymentTest, CreateWithEmptyFileStillSendsLaunchConfig) {
-  platform.getOperation = [](const auto&, lro::Operation* op) {
+  platform.HandleUnary(kGetOperation, [](const auto&, lro::Operation* op) {
     op->set_done(true);  // no response: an empty deployment
     return grpc::Status::OK;
-  };
+  });
   std::string path = writeFile("empty.json", "");
   ProcessResult r = run({"alpha", "deployment", "create", "-p", "pp_p", "-n", "nnn", "-c", path});
   EXPECT_EQ(r.status, 0) << r.out << r.err;
   EXPECT_EQ(r.out, White("{\n\n}"));
-  auto requests = platform.createRequests();
+  auto requests = platform.Requests(kCreateDeployment);
   ASSERT_EQ(requests.size(), 1u);
   EXPECT_TRUE(requests[0].deployment().has_launch_config());
   EXPECT_EQ(requests[0].deployment().launch_config().config_json(), "");
@@ -282,7 +287,7 @@ TEST_F(DeploymentTest, CreateRefusesUnreadableOrNonUtf8LaunchConfigWithoutSendin
     EXPECT_EQ(r.status, 1) << c.path;
     EXPECT_EQ(r.out, Red(c.message));
   }
-  EXPECT_EQ(platform.callCount(), 0);
+  EXPECT_EQ(platform.calls().size(), 0u);
 }
 
 TEST_F(DeploymentTest, CreateWithoutRequiredFlagsListsThemSorted) {
@@ -300,29 +305,29 @@ TEST_F(DeploymentTest, CreateWithoutRequiredFlagsListsThemSorted) {
 }
 
 TEST_F(DeploymentTest, DeleteReportsOperationErrorWithCodeNumberAndDetails) {
-  platform.remove = [](const auto& req, lro::Operation* op) {
+  platform.HandleUnary(kDeleteDeployment, [](const auto& req, lro::Operation* op) {
     op->set_name("operations/" + req.id());
     return grpc::Status::OK;
-  };
-  platform.getOperation = [](const auto&, lro::Operation* op) {
+  });
+  platform.HandleUnary(kGetOperation, [](const auto&, lro::Operation* op) {
     op->set_done(true);
     op->mutable_error()->set_code(9);
     op->mutable_error()->set_message("deployment is busy");
     return grpc::Status::OK;
-  };
+  });
   ProcessResult r = run({"alpha", "deployment", "delete", "--id", "5"});
   EXPECT_EQ(r.status, 1);
   const std::string text = "Long running operation failed with error 9: deployment is busy ([])";
   EXPECT_EQ(r.err, Red(text));
   EXPECT_EQ(r.out, Red(kCatchAll + text));
-  ASSERT_EQ(platform.deleteRequests().size(), 1u);
-  EXPECT_EQ(platform.deleteRequests()[0].id(), "5");
+  ASSERT_EQ(platform.Requests(kDeleteDeployment).size(), 1u);
+  EXPECT_EQ(platform.Requests(kDeleteDeployment)[0].id(), "5");
 }
 
 TEST_F(DeploymentTest, NotFoundWhilePollingEndsWithCodeName) {
-  platform.getOperation = [](const auto&, lro::Operation*) {
+  platform.HandleUnary(kGetOperation, [](const auto&, lro::Operation*) {
     return grpc::Status(grpc::StatusCode::NOT_FOUND, "no such operation");
-  };
+  });
   ProcessResult r = run({"alpha", "deployment", "delete", "-i", "5", "--json"});
   EXPECT_EQ(r.status, 1);
   EXPECT_THAT(r.out, MatchesRegex("\\{\"level\":\"error\",\"content\":\\{\"errorCode\":1,"
@@ -333,13 +338,13 @@ TEST_F(DeploymentTest, NotFoundWhilePollingEndsWithCodeName) {
 
 TEST_F(DeploymentTest, TransientPollFailuresAreWarnedAndSurvived) {
   int polls = 0;
-  platform.getOperation = [&polls](const auto&, lro::Operation* op) {
+  platform.HandleUnary(kGetOperation, [&polls](const auto&, lro::Operation* op) {
     if (++polls < 3) return grpc::Status(grpc::StatusCode::UNAVAILABLE, "try later");
     dpb::Deployment d;
     d.set_id("9");
     *op = DoneWithDeployment(d, "operations/x");
     return grpc::Status::OK;
-  };
+  });
   ProcessResult r = run({"alpha", "deployment", "delete", "-i", "9"});
   EXPECT_EQ(r.status, 0) << r.out << r.err;
   const std::string warning = Yellow(
@@ -350,9 +355,9 @@ TEST_F(DeploymentTest, TransientPollFailuresAreWarnedAndSurvived) {
 }
 
 TEST_F(DeploymentTest, GrpcStatusErrorExitsWithFour) {
-  platform.list = [](const auto&, auto*) {
+  platform.HandleUnary(kListDeployments, [](const auto&, auto*) {
     return grpc::Status(grpc::StatusCode::PERMISSION_DENIED, "not <yours> & never");
-  };
+  });
   ProcessResult r = run({"alpha", "deployment", "list", "-p", "my_project", "--json"});
   EXPECT_EQ(r.status, 4);
   EXPECT_THAT(r.out, HasSubstr("{\"errorCode\":4,\"errorMessage\":\"Encountered connection error: "

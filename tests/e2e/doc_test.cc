@@ -6,11 +6,11 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 
 #include "e2e/expected_text.h"
-#include "e2e/golden.h"
 #include "e2e/process.h"
+#include "support/files.h"
+#include "support/golden.h"
 #include "support/temp_dir.h"
 
 namespace nimbo::testing {
@@ -37,13 +37,6 @@ std::vector<std::string> listDir(const std::string& dir) {
   return names;
 }
 
-std::string readFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream content;
-  content << in.rdbuf();
-  return content.str();
-}
-
 std::vector<std::string> sorted(std::vector<std::string> v) {
   std::sort(v.begin(), v.end());
   return v;
@@ -62,7 +55,7 @@ TEST(DocTest, WritesOnePagePerVisibleCommandIntoNewNestedDirectory) {
   // with: cmake --build <build dir> --target reference-docs
   EXPECT_EQ(listDir(SourceDir() + "/docs/reference"), sorted(kPages));
   for (const std::string& page : kPages) {
-    EXPECT_EQ(CompareWithSourceFile("docs/reference/" + page, readFile(dir + "/" + page)), "")
+    EXPECT_EQ(CompareWithSourceFile("docs/reference/" + page, ReadFileOrFail(dir + "/" + page)), "")
         << page;
   }
 }
@@ -71,11 +64,11 @@ TEST(DocTest, SecondRunReplacesPages) {
   TempDir tmp;
   ASSERT_EQ(RunNimbo({"doc", "-o", tmp.path()}).status, 0);
   const std::string page = tmp.path() + "/nimbo-version.md";
-  const std::string first = readFile(page);
+  const std::string first = ReadFileOrFail(page);
   std::ofstream(page, std::ios::binary | std::ios::app) << "stale text that is longer";
   ProcessResult r = RunNimbo({"doc", "-o", tmp.path()});
   EXPECT_EQ(r.status, 0);
-  EXPECT_EQ(readFile(page), first);
+  EXPECT_EQ(ReadFileOrFail(page), first);
   EXPECT_EQ(listDir(tmp.path()), sorted(kPages));
 }
 

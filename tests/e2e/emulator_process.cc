@@ -1,12 +1,11 @@
 #include "e2e/emulator_process.h"
 
 #include <filesystem>
-#include <fstream>
 #include <random>
-#include <sstream>
 #include <stdexcept>
 
 #include "e2e/process.h"
+#include "support/files.h"
 
 namespace nimbo::testing {
 namespace {
@@ -74,11 +73,6 @@ int EmulatorProcess::Wait(std::chrono::milliseconds timeout) {
   return end->signal == 0 ? end->status : -1;
 }
 
-std::string EmulatorProcess::Log() const {
-  std::ifstream in(log_path_, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
+std::string EmulatorProcess::Log() const { return ReadFileOrFail(log_path_); }
 
 }  // namespace nimbo::testing

@@ -7,8 +7,9 @@
 #include <csignal>
 #include <future>
 
-#include "e2e/fake_platform.h"
+#include "e2e/platform_methods.h"
 #include "e2e/process.h"
+#include "support/fake_grpc_server.h"
 #include "support/interrupts.h"
 #include "support/temp_dir.h"
 
@@ -31,28 +32,30 @@ void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
 class InterruptTest : public ::testing::TestWithParam<Case> {
  protected:
   InterruptTest() {
+    AnswerEveryMethodEmptyByDefault(platform);
     auto operation = [](const std::string& name, lro::Operation* op) {
       op->set_name(name);
       return grpc::Status::OK;
     };
-    platform.create = [operation](const auto&, lro::Operation* op) {
+    platform.HandleUnary(kCreateDeployment, [operation](const auto&, lro::Operation* op) {
       return operation("operations/c", op);
-    };
-    platform.remove = [operation](const auto& req, lro::Operation* op) {
+    });
+    platform.HandleUnary(kDeleteDeployment, [operation](const auto& req, lro::Operation* op) {
       return operation("operations/" + req.id(), op);
-    };
-    platform.getOperation = [this](const lro::GetOperationRequest& req, lro::Operation* op) {
-      if (GetParam().pollHangs) released.wait_for(std::chrono::seconds(30));
-      op->set_name(req.name());
-      return grpc::Status::OK;  // never done
-    };
+    });
+    platform.HandleUnary(kGetOperation,
+                         [this](const lro::GetOperationRequest& req, lro::Operation* op) {
+                           if (GetParam().pollHangs) released.wait_for(std::chrono::seconds(30));
+                           op->set_name(req.name());
+                           return grpc::Status::OK;  // never done
+                         });
   }
   // The hanging poll must return before the server can shut down.
   ~InterruptTest() override { release.set_value(); }
 
   std::promise<void> release;
   std::shared_future<void> released = release.get_future().share();
-  FakePlatform platform;
+  FakeGrpcServer platform;
   TempDir dir;
 };
 
@@ -67,13 +70,13 @@ TEST_P(InterruptTest, StopsWaitingWithOneWarningAndTheSignalsStatus) {
   std::vector<std::string> args = c.args;
   if (args[2] == "create") args.push_back(dir.Write("launch.json", "{}"));
   args.push_back("--endpoint");
-  args.push_back(platform.endpoint());
+  args.push_back(platform.target());
 
   ProcessOptions options;
   options.signal = c.signal;
   // Between polls: after the second one answered. In flight: once the first one arrived.
   const size_t polls = c.pollHangs ? 1 : 2;
-  options.signal_when = [&] { return platform.operationRequests().size() >= polls; };
+  options.signal_when = [&] { return platform.Requests(kGetOperation).size() >= polls; };
   const auto start = std::chrono::steady_clock::now();
   ProcessResult r = RunNimbo(args, options);
 

@@ -36,8 +36,6 @@ ProcessResult RunProcess(const std::string& program, const std::vector<std::stri
   return result;
 }
 
-std::string SourceDir() { return NIMBO_SOURCE_TREE; }
-
 std::string BuildDir() {
   const char* dir = std::getenv("NIMBO_BUILD_DIR");
   return dir != nullptr ? dir : "build";

@@ -32,9 +32,6 @@ struct ProcessOptions {
 ProcessResult RunProcess(const std::string& program, const std::vector<std::string>& args,
                          const ProcessOptions& options = {});
 
-// The source tree these tests were built from (golden files, examples, docs).
-std::string SourceDir();
-
 // The build directory of the programs under test (NIMBO_BUILD_DIR, else "build").
 std::string BuildDir();
 

@@ -3,9 +3,10 @@
 #include <gtest/gtest.h>
 
 #include "e2e/expected_text.h"
-#include "e2e/fake_platform.h"
-#include "e2e/golden.h"
+#include "e2e/platform_methods.h"
 #include "e2e/process.h"
+#include "support/fake_grpc_server.h"
+#include "support/golden.h"
 
 namespace nimbo::testing {
 namespace {
@@ -14,19 +15,21 @@ using ::testing::MatchesRegex;
 
 class ServiceTest : public ::testing::Test {
  protected:
+  ServiceTest() { AnswerEveryMethodEmptyByDefault(platform); }
+
   ProcessResult run(std::vector<std::string> args) {
     args.push_back("--endpoint");
-    args.push_back(platform.endpoint());
+    args.push_back(platform.target());
     return RunNimbo(args);
   }
-  FakePlatform platform;
+  FakeGrpcServer platform;
 };
 
 TEST_F(ServiceTest, HealthCheckPrintsStatusByNameInBothModes) {
-  platform.healthCheck = [](const auto&, daemonpb::HealthCheckResponse* resp) {
+  platform.HandleUnary(kHealthCheck, [](const auto&, daemonpb::HealthCheckResponse* resp) {
     resp->set_status(daemonpb::UNHEALTHY);
     return grpc::Status::OK;
-  };
+  });
   ProcessResult human = run({"alpha", "service", "health-check"});
   EXPECT_EQ(human.status, 0);
   EXPECT_EQ(human.out, White("{\n  \"status\": \"UNHEALTHY\"\n}"));
@@ -47,10 +50,10 @@ TEST_F(ServiceTest, DefaultValuesPrintAnEmptyObject) {
 }
 
 TEST_F(ServiceTest, ProjectInfoPrintsThePath) {
-  platform.projectInfo = [](const auto&, daemonpb::ProjectInfoResponse* resp) {
+  platform.HandleUnary(kGetProjectInfo, [](const auto&, daemonpb::ProjectInfoResponse* resp) {
     resp->set_project_file_path("/home/dev/project/gridara.json");
     return grpc::Status::OK;
-  };
+  });
   EXPECT_EQ(run({"alpha", "service", "project-info"}).out,
             White("{\n  \"projectFilePath\": \"/home/dev/project/gridara.json\"\n}"));
 }
@@ -60,7 +63,7 @@ TEST_F(ServiceTest, CloudGuardFiresBeforeAnyConnection) {
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.out, Red("Encountered an error during command execution: cannot run local 'service' "
                        "commands against the cloud environment"));
-  EXPECT_EQ(platform.callCount(), 0);
+  EXPECT_EQ(platform.calls().size(), 0u);
 }
 
 TEST_F(ServiceTest, NoDiagnosticLineBelowTheServiceGroup) {

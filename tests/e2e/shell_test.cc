@@ -6,8 +6,8 @@
 #include <regex>
 
 #include "e2e/expected_text.h"
-#include "e2e/golden.h"
 #include "e2e/process.h"
+#include "support/golden.h"
 
 namespace nimbo::testing {
 namespace {

@@ -7,8 +7,9 @@
 #include <regex>
 
 #include "e2e/expected_text.h"
-#include "e2e/fake_platform.h"
+#include "e2e/platform_methods.h"
 #include "e2e/process.h"
+#include "support/fake_grpc_server.h"
 
 namespace nimbo::testing {
 namespace {
@@ -42,10 +43,11 @@ TEST(TerminalOutputTest, NoColorThatIsSetAndNotEmptyTurnsColourOff) {
 }
 
 TEST(TerminalOutputTest, ServerTextWithControlCharactersIsShownEscaped) {
-  FakePlatform platform;
-  platform.list = [](const auto&, dpb::ListDeploymentsResponse*) {
+  FakeGrpcServer platform;
+  AnswerEveryMethodEmptyByDefault(platform);
+  platform.HandleUnary(kListDeployments, [](const auto&, dpb::ListDeploymentsResponse*) {
     return grpc::Status(grpc::StatusCode::NOT_FOUND, "bad\x1b[2Jthing");
-  };
+  });
   const std::string message = "Encountered connection error: status code NotFound: bad";
   const struct {
     const char* name;
@@ -62,9 +64,8 @@ TEST(TerminalOutputTest, ServerTextWithControlCharactersIsShownEscaped) {
            "\\u001b[2Jthing\"},\"timestamp\":\"T\"}\n"},
   };
   for (const auto& c : cases) {
-    std::vector<std::string> args = {
-        "alpha",      "deployment",       "list", "--project-name", "my_project",
-        "--endpoint", platform.endpoint()};
+    std::vector<std::string> args = {"alpha",      "deployment", "list",           "--project-name",
+                                     "my_project", "--endpoint", platform.target()};
     args.insert(args.end(), c.flags.begin(), c.flags.end());
     ProcessResult r = RunNimbo(args, withNoColor(c.no_color));
     EXPECT_EQ(r.status, 4) << c.name;
@@ -74,21 +75,22 @@ TEST(TerminalOutputTest, ServerTextWithControlCharactersIsShownEscaped) {
 }
 
 TEST(TerminalOutputTest, OperationErrorsFromTheServerAreShownEscaped) {
-  FakePlatform platform;
-  platform.remove = [](const auto& req, lro::Operation* op) {
+  FakeGrpcServer platform;
+  AnswerEveryMethodEmptyByDefault(platform);
+  platform.HandleUnary(kDeleteDeployment, [](const auto& req, lro::Operation* op) {
     op->set_name("operations/" + req.id());
     return grpc::Status::OK;
-  };
-  platform.getOperation = [](const auto&, lro::Operation* op) {
+  });
+  platform.HandleUnary(kGetOperation, [](const auto&, lro::Operation* op) {
     op->set_done(true);
     op->mutable_error()->set_code(9);
     op->mutable_error()->set_message(
         "busy\x1b]0;owned\x07\xc2\x9b"
         "2J");
     return grpc::Status::OK;
-  };
+  });
   ProcessResult r =
-      RunNimbo({"alpha", "deployment", "delete", "--id", "5", "--endpoint", platform.endpoint()});
+      RunNimbo({"alpha", "deployment", "delete", "--id", "5", "--endpoint", platform.target()});
   EXPECT_EQ(r.status, 1);
   const std::string text =
       "Long running operation failed with error 9: busy\\x1b]0;owned\\x07\\u009b2J ([])";

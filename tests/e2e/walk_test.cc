@@ -7,6 +7,7 @@
 
 #include "e2e/emulator_process.h"
 #include "e2e/process.h"
+#include "support/files.h"
 
 namespace nimbo::testing {
 namespace {

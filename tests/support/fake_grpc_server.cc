@@ -42,15 +42,18 @@ class FakeGrpcServer::Service : public grpc::CallbackGenericService {
           call.request.append(reinterpret_cast<const char*>(s.begin()), s.size());
         }
       }
-      std::string response;
-      grpc::Status status = server_->Answer(std::move(call), &response);
-      if (!status.ok()) {
-        Finish(status);
-        return;
-      }
-      grpc::Slice slice(response);
-      response_ = grpc::ByteBuffer(&slice, 1);
-      StartWriteAndFinish(&response_, grpc::WriteOptions(), grpc::Status::OK);
+      // The handler may block: it runs on a thread of its own, not on gRPC's.
+      server_->RunOnOwnThread([this, call = std::move(call)]() mutable {
+        std::string response;
+        grpc::Status status = server_->Answer(std::move(call), &response);
+        if (!status.ok()) {
+          Finish(status);
+          return;
+        }
+        grpc::Slice slice(response);
+        response_ = grpc::ByteBuffer(&slice, 1);
+        StartWriteAndFinish(&response_, grpc::WriteOptions(), grpc::Status::OK);
+      });
     }
 
     void OnDone() override { delete this; }
@@ -81,7 +84,10 @@ FakeGrpcServer::FakeGrpcServer(Transport transport, const TestCertificates& cert
 }
 
 FakeGrpcServer::~FakeGrpcServer() {
+  // Shutting down waits for every call to finish, so for every handler to return; no call
+  // starts a thread after that.
   if (server_ != nullptr) server_->Shutdown(std::chrono::system_clock::now());
+  for (std::thread& thread : threads_) thread.join();
 }
 
 std::string FakeGrpcServer::target() const {
@@ -92,6 +98,21 @@ std::string FakeGrpcServer::target() const {
 void FakeGrpcServer::Handle(const std::string& method, CallHandler handler) {
   std::lock_guard lock(mu_);
   handlers_[method] = std::move(handler);
+}
+
+void FakeGrpcServer::HandleOthers(CallHandler handler) {
+  std::lock_guard lock(mu_);
+  others_ = std::move(handler);
+}
+
+grpc::Status FakeGrpcServer::AnswerEmpty(const ReceivedCall&, std::string* response) {
+  response->clear();
+  return grpc::Status::OK;
+}
+
+void FakeGrpcServer::RunOnOwnThread(std::function<void()> work) {
+  std::lock_guard lock(mu_);
+  threads_.emplace_back(std::move(work));
 }
 
 std::vector<ReceivedCall> FakeGrpcServer::calls() const {
@@ -105,7 +126,7 @@ grpc::Status FakeGrpcServer::Answer(ReceivedCall call, std::string* response) {
     std::lock_guard lock(mu_);
     calls_.push_back(call);
     auto it = handlers_.find(call.method);
-    if (it != handlers_.end()) handler = it->second;
+    handler = it != handlers_.end() ? it->second : others_;
   }
   if (!handler) {
     return grpc::Status(grpc::StatusCode::UNIMPLEMENTED, "unknown method " + call.method);

@@ -6,6 +6,6 @@
 namespace nimbo::cmds::alpha {
 
 // The `alpha` group with the `deployment` and `service` groups below it.
-CmdStructure NewAlphaCmdStructure(globalopts::GlobalOpts* globalOpts);
+CmdStructure NewAlphaCmdStructure(globalopts::GlobalOpts* global_opts);
 
 }  // namespace nimbo::cmds::alpha

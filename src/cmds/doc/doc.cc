@@ -27,7 +27,7 @@ Error docCmdOpts::generateMarkdownDocs(cli::Command& root) const {
   return Error();
 }
 
-std::unique_ptr<cli::Command> NewDocCmd(globalopts::GlobalOpts* /*globalOpts*/) {
+std::unique_ptr<cli::Command> NewDocCmd(globalopts::GlobalOpts* /*global_opts*/) {
   auto opts = std::make_shared<docCmdOpts>();
   auto cmd = std::make_unique<cli::Command>();
   cmd->use = "doc";

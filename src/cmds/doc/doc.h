@@ -23,6 +23,6 @@ struct docCmdOpts {
 
 // The hidden `doc` command: checks the JSON output descriptions, then writes one Markdown page
 // per visible command.
-std::unique_ptr<cli::Command> NewDocCmd(globalopts::GlobalOpts* globalOpts);
+std::unique_ptr<cli::Command> NewDocCmd(globalopts::GlobalOpts* global_opts);
 
 }  // namespace nimbo::cmds::doc

@@ -45,10 +45,10 @@ TEST_P(FieldInfoValidateTest, GivesFirstBrokenRule) {
 INSTANTIATE_TEST_SUITE_P(
     Rules, FieldInfoValidateTest,
     ::testing::Values(
-        NodeCase{"EmptyName", {.Kind = Kind::String, .Description = "d"}, "Name is empty"},
+        NodeCase{"EmptyName", {.Kind = Kind::kString, .Description = "d"}, "Name is empty"},
         NodeCase{"IgnoredBare", {.Name = "x", .IgnoreField = true}, ""},
         NodeCase{"IgnoredWithKind",
-                 {.Name = "x", .Kind = Kind::String, .Description = "d", .IgnoreField = true},
+                 {.Name = "x", .Kind = Kind::kString, .Description = "d", .IgnoreField = true},
                  "IgnoreField is set but Kind is not zero value"},
         NodeCase{"IgnoredWithDescription",
                  {.Name = "x", .Description = "d", .IgnoreField = true},
@@ -63,37 +63,37 @@ INSTANTIATE_TEST_SUITE_P(
                  {.Name = "x", .IsArray = true, .IgnoreField = true},
                  "IgnoreField is set but IsArray is not zero value"},
         NodeCase{"ForcedStringOfOtherKind",
-                 {.Name = "x", .Kind = Kind::Int32, .Description = "d", .ForceStringType = true},
+                 {.Name = "x", .Kind = Kind::kInt32, .Description = "d", .ForceStringType = true},
                  "ForceStringType is set but Kind is not \"string\""},
         NodeCase{"ForcedStringWithChildren",
                  {.Name = "x",
-                  .Kind = Kind::String,
+                  .Kind = Kind::kString,
                   .ForceStringType = true,
-                  .ChildFields = children({leaf("y", Kind::String)})},
+                  .ChildFields = children({leaf("y", Kind::kString)})},
                  "ForceStringType is set but ChildFields is not zero value"},
         NodeCase{"ForcedStringWithoutDescription",
-                 {.Name = "x", .Kind = Kind::String, .ForceStringType = true},
+                 {.Name = "x", .Kind = Kind::kString, .ForceStringType = true},
                  "field has no children but Description is empty"},
         NodeCase{"EmptyChildren",
                  {.Name = "x", .ChildFields = children({})},
                  "ChildFields map is empty"},
         NodeCase{
             "InnerWithKind",
-            {.Name = "x", .Kind = Kind::String, .ChildFields = children({leaf("y", Kind::String)})},
+            {.Name = "x", .Kind = Kind::kString, .ChildFields = children({leaf("y", Kind::kString)})},
             "field has children but Kind is not zero value"},
         NodeCase{
             "InnerWithDescription",
-            {.Name = "x", .Description = "d", .ChildFields = children({leaf("y", Kind::String)})},
+            {.Name = "x", .Description = "d", .ChildFields = children({leaf("y", Kind::kString)})},
             "field has children but Description is not zero value"},
         NodeCase{
-            "InnerValid", {.Name = "x", .ChildFields = children({leaf("y", Kind::String)})}, ""},
+            "InnerValid", {.Name = "x", .ChildFields = children({leaf("y", Kind::kString)})}, ""},
         NodeCase{"LeafWithoutKind",
                  {.Name = "x", .Description = "d"},
                  "field has no children but Kind is invalid"},
         NodeCase{"LeafWithoutDescription",
-                 {.Name = "x", .Kind = Kind::String},
+                 {.Name = "x", .Kind = Kind::kString},
                  "field has no children but Description is empty"},
-        NodeCase{"LeafValid", leaf("x", Kind::Uint32), ""}),
+        NodeCase{"LeafValid", leaf("x", Kind::kUint32), ""}),
     [](const auto& testInfo) { return testInfo.param.label; });
 
 // ---- whole descriptions built from the create description, each broken in one place ----
@@ -190,7 +190,7 @@ INSTANTIATE_TEST_SUITE_P(
                           "valid value is required"},
         BrokenCase{"KindMismatch", nullptr,
                    [](std::vector<FieldInfo>& f) {
-                     (*named(f, "workerConnectionCapacities").ChildFields)[1].Kind = Kind::Uint32;
+                     (*named(f, "workerConnectionCapacities").ChildFields)[1].Kind = Kind::kUint32;
                    },
                    kTop + "\"workerConnectionCapacities\": validation recursively failed for field "
                           "\"workerConnectionCapacities\": validation recursively failed for field "
@@ -200,7 +200,7 @@ INSTANTIATE_TEST_SUITE_P(
                           "type: \"int32\", but in the FieldInfo is of Kind \"uint32\""},
         BrokenCase{"MessageDescribedAsLeaf", nullptr,
                    [](std::vector<FieldInfo>& f) {
-                     named(f, "launchConfig") = leaf("launchConfig", Kind::String);
+                     named(f, "launchConfig") = leaf("launchConfig", Kind::kString);
                    },
                    kTop +
                        "\"launchConfig\": validation recursively failed for field "
@@ -217,13 +217,13 @@ TEST(ValidateJsonOutputTest, RefusesAbsentPartsAndLeafRoot) {
   JsonOutput noFields{ExampleValue::OfMessage(example), nullptr};
   EXPECT_EQ(ValidateJsonOutput(&noFields).text(), "JsonOutput has no Fields");
 
-  JsonOutput leafRoot{ExampleValue::OfMessage(example),
-                      std::make_shared<FieldInfo>(leaf("top_level", Kind::String))};
-  EXPECT_EQ(ValidateJsonOutput(&leafRoot).text(),
+  JsonOutput leaf_root{ExampleValue::OfMessage(example),
+                      std::make_shared<FieldInfo>(leaf("top_level", Kind::kString))};
+  EXPECT_EQ(ValidateJsonOutput(&leaf_root).text(),
             "top level FieldInfo is leaf node (JsonOutput does not contain child fields)");
 
   auto tree = std::make_shared<FieldInfo>(
-      FieldInfo{.Name = "top_level", .ChildFields = children({leaf("value", Kind::String)})});
+      FieldInfo{.Name = "top_level", .ChildFields = children({leaf("value", Kind::kString)})});
   JsonOutput noExample{ExampleValue(), tree};
   EXPECT_EQ(ValidateJsonOutput(&noExample).text(),
             "failed to render code snippet: StructuredExample is absent");
@@ -238,7 +238,7 @@ TEST(ValidateJsonOutputTest, RefusesAbsentPartsAndLeafRoot) {
 TEST(ValidateJsonOutputTest, ChecksCustomRecordByItsMembers) {
   auto record = std::make_shared<version::versionGuaranteedOutput>("");
   auto tree = std::make_shared<FieldInfo>(
-      FieldInfo{.Name = "top_level", .ChildFields = children({leaf("version", Kind::String)})});
+      FieldInfo{.Name = "top_level", .ChildFields = children({leaf("version", Kind::kString)})});
   JsonOutput empty{ExampleValue::OfCustom(record, "versionGuaranteedOutput",
                                           {{"version", ExampleValue::OfString("")}}),
                    tree};
@@ -246,17 +246,17 @@ TEST(ValidateJsonOutputTest, ChecksCustomRecordByItsMembers) {
             "validation recursively failed for field \"top_level\", childField \"version\": field "
             "\"version\" is of zero value in the StructuredExample, a valid value is required");
 
-  JsonOutput extraMember{ExampleValue::OfCustom(record, "versionGuaranteedOutput",
+  JsonOutput extra_member{ExampleValue::OfCustom(record, "versionGuaranteedOutput",
                                                 {{"version", ExampleValue::OfString("1")},
                                                  {"build", ExampleValue::OfString("2")}}),
                          tree};
-  EXPECT_EQ(ValidateJsonOutput(&extraMember).text(),
+  EXPECT_EQ(ValidateJsonOutput(&extra_member).text(),
             "mismatch on number of child fields for struct field \"top_level\" of type "
             "versionGuaranteedOutput. Type has 2 child fields but found FieldInfo for 1");
 }
 
 TEST(ValidateFieldTest, MapsAreNotSupported) {
-  FieldInfo tree{.Name = "top_level", .ChildFields = children({leaf("fields", Kind::String)})};
+  FieldInfo tree{.Name = "top_level", .ChildFields = children({leaf("fields", Kind::kString)})};
   google::protobuf::Struct one;
   (*one.mutable_fields())["a"].set_bool_value(true);
   EXPECT_EQ(
@@ -310,29 +310,29 @@ ExampleValue deploymentMember(const std::string& name, const v1alpha1::Deploymen
 INSTANTIATE_TEST_SUITE_P(
     Kinds, IsZeroValueTest,
     ::testing::Values(
-        ZeroCase{"NoValue", ExampleValue(), Kind::Invalid, true},
-        ZeroCase{"FalseBool", wrapped<google::protobuf::BoolValue>(false), Kind::Bool, true},
-        ZeroCase{"TrueBool", wrapped<google::protobuf::BoolValue>(true), Kind::Bool, false},
-        ZeroCase{"ZeroInt64", wrapped<google::protobuf::Int64Value>(int64_t{0}), Kind::Int64, true},
-        ZeroCase{"NegativeInt64", wrapped<google::protobuf::Int64Value>(int64_t{-1}), Kind::Int64,
+        ZeroCase{"NoValue", ExampleValue(), Kind::kInvalid, true},
+        ZeroCase{"FalseBool", wrapped<google::protobuf::BoolValue>(false), Kind::kBool, true},
+        ZeroCase{"TrueBool", wrapped<google::protobuf::BoolValue>(true), Kind::kBool, false},
+        ZeroCase{"ZeroInt64", wrapped<google::protobuf::Int64Value>(int64_t{0}), Kind::kInt64, true},
+        ZeroCase{"NegativeInt64", wrapped<google::protobuf::Int64Value>(int64_t{-1}), Kind::kInt64,
                  false},
-        ZeroCase{"Uint64", wrapped<google::protobuf::UInt64Value>(uint64_t{7}), Kind::Uint64,
+        ZeroCase{"Uint64", wrapped<google::protobuf::UInt64Value>(uint64_t{7}), Kind::kUint64,
                  false},
-        ZeroCase{"ZeroUint32", wrapped<google::protobuf::UInt32Value>(0u), Kind::Uint32, true},
-        ZeroCase{"Float", wrapped<google::protobuf::FloatValue>(0.5f), Kind::Float32, false},
-        ZeroCase{"ZeroDouble", wrapped<google::protobuf::DoubleValue>(0.0), Kind::Float64, true},
-        ZeroCase{"EmptyBytes", wrapped<google::protobuf::BytesValue>(""), Kind::Slice, true},
-        ZeroCase{"Bytes", wrapped<google::protobuf::BytesValue>("ab"), Kind::Slice, false},
-        ZeroCase{"EmptyString", wrapped<google::protobuf::StringValue>(""), Kind::String, true},
+        ZeroCase{"ZeroUint32", wrapped<google::protobuf::UInt32Value>(0u), Kind::kUint32, true},
+        ZeroCase{"Float", wrapped<google::protobuf::FloatValue>(0.5f), Kind::kFloat32, false},
+        ZeroCase{"ZeroDouble", wrapped<google::protobuf::DoubleValue>(0.0), Kind::kFloat64, true},
+        ZeroCase{"EmptyBytes", wrapped<google::protobuf::BytesValue>(""), Kind::kSlice, true},
+        ZeroCase{"Bytes", wrapped<google::protobuf::BytesValue>("ab"), Kind::kSlice, false},
+        ZeroCase{"EmptyString", wrapped<google::protobuf::StringValue>(""), Kind::kString, true},
         ZeroCase{"Enum",
                  deploymentMember("status", alpha::deployment::DeploymentStructuredExample()),
-                 Kind::Int32, false},
-        ZeroCase{"NullMessage", deploymentMember("playerInfo", {}), Kind::Ptr, true},
+                 Kind::kInt32, false},
+        ZeroCase{"NullMessage", deploymentMember("playerInfo", {}), Kind::kPtr, true},
         ZeroCase{"Message",
                  deploymentMember("launchConfig", alpha::deployment::DeploymentStructuredExample()),
-                 Kind::Ptr, false},
-        ZeroCase{"EmptyRepeated", deploymentMember("workerFlags", {}), Kind::Slice, true},
-        ZeroCase{"CustomString", ExampleValue::OfString("x"), Kind::String, false}),
+                 Kind::kPtr, false},
+        ZeroCase{"EmptyRepeated", deploymentMember("workerFlags", {}), Kind::kSlice, true},
+        ZeroCase{"CustomString", ExampleValue::OfString("x"), Kind::kString, false}),
     [](const auto& testInfo) { return testInfo.param.label; });
 
 TEST(IsZeroValueTest, StructIsNotAZeroValueCandidate) {
@@ -416,10 +416,10 @@ TEST(RenderCodeSnippetTest, CustomRecordByItsOwnJson) {
 
 // ---- leaves ----
 
-std::vector<std::string> leafNames(const JsonOutput& output) {
+std::vector<std::string> leaf_names(const JsonOutput& output) {
   std::vector<std::string> names;
-  for (const leafNodeField& leafField : GetLeafNodeChildFields("", *output.Fields, {})) {
-    names.push_back(leafField.FullName);
+  for (const leafNodeField& leaf_field : GetLeafNodeChildFields("", *output.Fields, {})) {
+    names.push_back(leaf_field.FullName);
   }
   return names;
 }
@@ -451,18 +451,18 @@ const std::vector<std::string> kDeploymentLeaves = {
     "expiryTime"};
 
 TEST(GetLeafNodeChildFieldsTest, CreateLeavesInTreeOrderWithoutIgnoredMember) {
-  EXPECT_EQ(leafNames(*alpha::deployment::CreateDeploymentJsonOutput()), kDeploymentLeaves);
+  EXPECT_EQ(leaf_names(*alpha::deployment::CreateDeploymentJsonOutput()), kDeploymentLeaves);
 }
 
 TEST(GetLeafNodeChildFieldsTest, ListLeavesUnderDeploymentsThenToken) {
   std::vector<std::string> want;
   for (const std::string& name : kDeploymentLeaves) want.push_back("deployments[i]." + name);
   want.push_back("nextPageToken");
-  EXPECT_EQ(leafNames(*alpha::deployment::ListDeploymentJsonOutput()), want);
+  EXPECT_EQ(leaf_names(*alpha::deployment::ListDeploymentJsonOutput()), want);
 }
 
 TEST(GetLeafNodeChildFieldsTest, ExtendsGivenListAndKeepsNodes) {
-  FieldInfo tree{.Name = "top_level", .ChildFields = children({leaf("a", Kind::String)})};
+  FieldInfo tree{.Name = "top_level", .ChildFields = children({leaf("a", Kind::kString)})};
   std::vector<leafNodeField> leaves =
       GetLeafNodeChildFields("", tree, {leafNodeField{"earlier", nullptr}});
   ASSERT_EQ(leaves.size(), 2u);

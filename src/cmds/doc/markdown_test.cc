@@ -3,11 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
 #include <memory>
-#include <sstream>
 
 #include "cmds/version/json_output.h"
+#include "support/files.h"
 #include "support/temp_dir.h"
 
 namespace nimbo::docgen {
@@ -203,10 +202,7 @@ TEST(GenMarkdownTreeTest, WritesPagesOfVisibleCommandsOnly) {
                               "tool-group-secret-cmd.md", "tool-group-old.md"}) {
     EXPECT_FALSE(exists(dir.path() + "/" + skipped)) << skipped;
   }
-  std::ifstream in(dir.path() + "/tool-group-quiet.md");
-  std::stringstream content;
-  content << in.rdbuf();
-  EXPECT_EQ(content.str(), page(*t.quiet));
+  EXPECT_EQ(testing::ReadFileOrFail(dir.path() + "/tool-group-quiet.md"), page(*t.quiet));
 }
 
 TEST(GenMarkdownTreeTest, FailureKeepsPagesOfDescendantsWrittenBefore) {

@@ -5,13 +5,13 @@
 
 namespace nimbo::cmds::output_demo {
 
-std::unique_ptr<cli::Command> NewCmd(globalopts::GlobalOpts* globalOpts) {
+std::unique_ptr<cli::Command> NewCmd(globalopts::GlobalOpts* global_opts) {
   auto cmd = std::make_unique<cli::Command>();
   cmd->use = "output-demo";
   cmd->short_desc = "Runs a short demo of wide range of CLI output formats and conventions.";
   cmd->hidden = true;
-  cmd->run = [globalOpts](cli::Command&, const std::vector<std::string>&) -> Error {
-    Result<std::unique_ptr<log::Logger>> made = globalOpts->ToLogger();
+  cmd->run = [global_opts](cli::Command&, const std::vector<std::string>&) -> Error {
+    Result<std::unique_ptr<log::Logger>> made = global_opts->ToLogger();
     if (!made.ok()) return made.error();
     log::Logger* logger = made->get();
     logger->Infof("Is human-friendly mode: {}", logger->IsHumanFriendly());

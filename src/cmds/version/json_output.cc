@@ -23,7 +23,7 @@ std::shared_ptr<const JsonOutput> VersionJsonOutput() {
     return std::make_shared<const JsonOutput>(JsonOutput{
         .StructuredExample = std::move(structured),
         .Fields =
-            TopLevel({Leaf("version", Kind::String, "Current version of the nimbo executable.")}),
+            TopLevel({Leaf("version", Kind::kString, "Current version of the nimbo executable.")}),
     });
   }();
   return output;

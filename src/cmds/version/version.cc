@@ -15,12 +15,12 @@ std::string versionGuaranteedOutput::String() const {
   return fmt::format("CLI version: {}", version);
 }
 
-std::unique_ptr<cli::Command> NewVersionCommand(globalopts::GlobalOpts* globalOpts) {
+std::unique_ptr<cli::Command> NewVersionCommand(globalopts::GlobalOpts* global_opts) {
   auto cmd = std::make_unique<cli::Command>();
   cmd->use = "version";
   cmd->short_desc = "Display the version of this tool.";
-  cmd->run = [globalOpts](cli::Command&, const std::vector<std::string>&) -> Error {
-    Result<std::unique_ptr<log::Logger>> made = globalOpts->ToLogger();
+  cmd->run = [global_opts](cli::Command&, const std::vector<std::string>&) -> Error {
+    Result<std::unique_ptr<log::Logger>> made = global_opts->ToLogger();
     if (!made.ok()) return made.error();
     log::Logger* logger = made->get();
     versionGuaranteedOutput out(globalopts::Version);

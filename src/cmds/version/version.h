@@ -19,6 +19,6 @@ class versionGuaranteedOutput : public log::CustomGuaranteedMessage {
   std::string version;
 };
 
-std::unique_ptr<cli::Command> NewVersionCommand(globalopts::GlobalOpts* globalOpts);
+std::unique_ptr<cli::Command> NewVersionCommand(globalopts::GlobalOpts* global_opts);
 
 }  // namespace nimbo::cmds::version

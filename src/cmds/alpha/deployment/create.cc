@@ -13,8 +13,9 @@
 namespace nimbo::cmds::alpha::deployment {
 
 Error overrideLaunchConfigFlagValue(cli::Command& cmd) {
-  std::string path;
-  if (Error err = cmd.Flags().GetString(launchConfigFlag, &path)) return err;
+  const Result<std::string> flag = cmd.Flags().GetString(launchConfigFlag);
+  if (!flag.ok()) return flag.error();
+  const std::string& path = *flag;
   Result<std::string> read = ReadWholeFile(path);
   if (!read.ok()) return read.error();
   const std::string& content = *read;
@@ -28,9 +29,9 @@ Error overrideLaunchConfigFlagValue(cli::Command& cmd) {
   return cmd.Flags().Set(launchConfigFlag, content);
 }
 
-std::unique_ptr<cli::Command> CreateCreateDeploymentCommand(globalopts::GlobalOpts* globalOpts) {
+std::unique_ptr<cli::Command> CreateCreateDeploymentCommand(globalopts::GlobalOpts* global_opts) {
   auto cmd = schema::NewDeploymentService_CreateDeploymentCommand(
-      BindMethodDeps(globalOpts, createLongRunningOperationResponseHandler(globalOpts)));
+      BindMethodDeps(global_opts, createLongRunningOperationResponseHandler(global_opts)));
   if (cli::Flag* flag = cmd->Flags().Lookup(launchConfigFlag)) {
     flag->usage = "The path to the deployment launch config.";
   }

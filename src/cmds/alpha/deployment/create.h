@@ -10,7 +10,7 @@ namespace nimbo::cmds::alpha::deployment {
 
 inline constexpr const char* launchConfigFlag = "launch-config";
 
-std::unique_ptr<cli::Command> CreateCreateDeploymentCommand(globalopts::GlobalOpts* globalOpts);
+std::unique_ptr<cli::Command> CreateCreateDeploymentCommand(globalopts::GlobalOpts* global_opts);
 
 // Replaces the --launch-config path by the content of the file it names.
 Error overrideLaunchConfigFlagValue(cli::Command& cmd);

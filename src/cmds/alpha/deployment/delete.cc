@@ -6,9 +6,9 @@
 
 namespace nimbo::cmds::alpha::deployment {
 
-std::unique_ptr<cli::Command> CreateDeleteDeploymentCommand(globalopts::GlobalOpts* globalOpts) {
+std::unique_ptr<cli::Command> CreateDeleteDeploymentCommand(globalopts::GlobalOpts* global_opts) {
   return schema::NewDeploymentService_DeleteDeploymentCommand(
-      BindMethodDeps(globalOpts, createLongRunningOperationResponseHandler(globalOpts)));
+      BindMethodDeps(global_opts, createLongRunningOperationResponseHandler(global_opts)));
 }
 
 }  // namespace nimbo::cmds::alpha::deployment

@@ -7,6 +7,6 @@
 
 namespace nimbo::cmds::alpha::deployment {
 
-std::unique_ptr<cli::Command> CreateDeleteDeploymentCommand(globalopts::GlobalOpts* globalOpts);
+std::unique_ptr<cli::Command> CreateDeleteDeploymentCommand(globalopts::GlobalOpts* global_opts);
 
 }  // namespace nimbo::cmds::alpha::deployment

@@ -6,6 +6,6 @@
 namespace nimbo::cmds::alpha::deployment {
 
 // The `deployment` group with create, list and delete.
-CmdStructure NewDeploymentCmdStructure(globalopts::GlobalOpts* globalOpts);
+CmdStructure NewDeploymentCmdStructure(globalopts::GlobalOpts* global_opts);
 
 }  // namespace nimbo::cmds::alpha::deployment

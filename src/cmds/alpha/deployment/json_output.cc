@@ -21,55 +21,55 @@ using docgen::TopLevel;
 const std::vector<FieldInfo>& DeploymentFieldInfo() {
   static const std::vector<FieldInfo> fields = [] {
     FieldInfo tag =
-        Leaf("tag", Kind::String, "Tags with which the deployment is currently marked.");
+        Leaf("tag", Kind::kString, "Tags with which the deployment is currently marked.");
     tag.IsArray = true;
     return std::vector<FieldInfo>{
-        Leaf("id", Kind::String, "Id of the deployment."),
-        Leaf("projectName", Kind::String, "Name of the Gridara project the deployment belongs to."),
-        Leaf("name", Kind::String, "Name of the deployment."),
-        Leaf("regionCode", Kind::String, "Region that the deployment is running in."),
-        Leaf("clusterCode", Kind::String, "Cluster that the deployment is running in."),
-        Leaf("assemblyId", Kind::String, "Assembly id of the deployment."),
-        Leaf("startingSnapshotId", Kind::String,
+        Leaf("id", Kind::kString, "Id of the deployment."),
+        Leaf("projectName", Kind::kString, "Name of the Gridara project the deployment belongs to."),
+        Leaf("name", Kind::kString, "Name of the deployment."),
+        Leaf("regionCode", Kind::kString, "Region that the deployment is running in."),
+        Leaf("clusterCode", Kind::kString, "Cluster that the deployment is running in."),
+        Leaf("assemblyId", Kind::kString, "Assembly id of the deployment."),
+        Leaf("startingSnapshotId", Kind::kString,
              "Id of the snapshot used to initialise this deployment when it was first started."),
         tag,
         StringLeaf("status",
                    "Status of a deployment. Possible values: UNKNOWN, STARTING, RUNNING, "
                    "STOPPING, STOPPED, ERROR."),
         Inner("launchConfig",
-              {Leaf("configJson", Kind::String,
+              {Leaf("configJson", Kind::kString,
                     "Launch config with which the deployment was started. It's intentionally a "
                     "straighforward unsanitised copy of the content of the provided launch "
                     "config file, spaces and new lines included.")}),
         Inner("workerFlags",
-              {Leaf("workerType", Kind::String, "Worker type of a worker flag."),
-               Leaf("key", Kind::String, "Key of a worker flag."),
-               Leaf("value", Kind::String, "Value of a worker flag.")},
-              /*isArray=*/true),
+              {Leaf("workerType", Kind::kString, "Worker type of a worker flag."),
+               Leaf("key", Kind::kString, "Key of a worker flag."),
+               Leaf("value", Kind::kString, "Value of a worker flag.")},
+              /*is_array=*/true),
         FieldInfo{.Name = "playerInfo", .IgnoreField = true},
         StringLeaf("startTime", "Start time of the deployment."),
         StringLeaf("stopTime",
                    "Stop time of the deployment. Only present if the deployment has terminated."),
         Inner("workerConnectionCapacities",
-              {Leaf("workerType", Kind::String,
+              {Leaf("workerType", Kind::kString,
                     "Worker type to which the worker capacity rule applies."),
-               Leaf("maxCapacity", Kind::Int32,
+               Leaf("maxCapacity", Kind::kInt32,
                     "Maximum number of worker instances of the specified worker type that are "
                     "allowed to be connected to the deployment at the same time."),
-               Leaf("remainingCapacity", Kind::Int32,
+               Leaf("remainingCapacity", Kind::kInt32,
                     "Remaining number of worker instances of the specified worker type that are "
                     "allowed to be connected to the deployment at the same time.")},
-              /*isArray=*/true),
+              /*is_array=*/true),
         Inner("workerConnectionRateLimits",
-              {Leaf("workerType", Kind::String,
+              {Leaf("workerType", Kind::kString,
                     "Worker type to which the worker capacity rule applies."),
                StringLeaf("duration", "Duration of the rate limit rule."),
-               Leaf("requestsInDuration", Kind::Uint32,
+               Leaf("requestsInDuration", Kind::kUint32,
                     "Maximum number of allowed connection requests per duration, for the "
                     "specified worker type.")},
-              /*isArray=*/true),
-        Leaf("description", Kind::String, "Description of the deployment."),
-        Leaf("runtimeVersion", Kind::String, "Gridara runtime version of the deployment."),
+              /*is_array=*/true),
+        Leaf("description", Kind::kString, "Description of the deployment."),
+        Leaf("runtimeVersion", Kind::kString, "Gridara runtime version of the deployment."),
         StringLeaf("expiryTime", "Time the deployment will expire."),
     };
   }();
@@ -135,8 +135,8 @@ std::shared_ptr<const JsonOutput> ListDeploymentJsonOutput() {
     return std::make_shared<const JsonOutput>(JsonOutput{
         .StructuredExample = ExampleValue::OfMessage(std::move(response)),
         .Fields = TopLevel({
-            Inner("deployments", DeploymentFieldInfo(), /*isArray=*/true),
-            Leaf("nextPageToken", Kind::String, "Token to request the next page of deployments."),
+            Inner("deployments", DeploymentFieldInfo(), /*is_array=*/true),
+            Leaf("nextPageToken", Kind::kString, "Token to request the next page of deployments."),
         }),
     });
   }();

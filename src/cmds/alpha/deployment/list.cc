@@ -9,64 +9,64 @@ namespace nimbo::cmds::alpha::deployment {
 namespace {
 
 // State of one list run: the --all switch and whether the page just printed asks for another.
-struct listWalk {
-  bool listAll = false;
-  bool nextPageRequested = false;
+struct ListWalk {
+  bool list_all = false;
+  bool next_page_requested = false;
 };
 
 std::function<Error(cli::Command&, const google::protobuf::Message&)>
-createListDeploymentResponseHandler(globalopts::GlobalOpts* globalOpts,
-                                    std::shared_ptr<listWalk> walk) {
-  return [globalOpts, walk](cli::Command& cmd, const google::protobuf::Message& message) -> Error {
-    Result<std::unique_ptr<log::Logger>> made = globalOpts->ToLogger();
+createListDeploymentResponseHandler(globalopts::GlobalOpts* global_opts,
+                                    std::shared_ptr<ListWalk> walk) {
+  return [global_opts, walk](cli::Command& cmd, const google::protobuf::Message& message) -> Error {
+    Result<std::unique_ptr<log::Logger>> made = global_opts->ToLogger();
     if (!made.ok()) return made.error();
     log::Logger* logger = made->get();
     logger->GuaranteedOutputProto(&message);
     const auto& response =
         static_cast<const corvane::gridara::deployment::v1alpha1::ListDeploymentsResponse&>(
             message);
-    if (!walk->listAll || response.next_page_token().empty()) return Error();
-    if (Error setErr = cmd.Flags().Set(listNextPageTokenFlag, response.next_page_token())) {
-      return setErr;
+    if (!walk->list_all || response.next_page_token().empty()) return Error();
+    if (Error set_err = cmd.Flags().Set(listNextPageTokenFlag, response.next_page_token())) {
+      return set_err;
     }
-    walk->nextPageRequested = true;
+    walk->next_page_requested = true;
     return Error();
   };
 }
 
 }  // namespace
 
-std::unique_ptr<cli::Command> CreateListDeploymentCommand(globalopts::GlobalOpts* globalOpts) {
-  auto walk = std::make_shared<listWalk>();
+std::unique_ptr<cli::Command> CreateListDeploymentCommand(globalopts::GlobalOpts* global_opts) {
+  auto walk = std::make_shared<ListWalk>();
   auto cmd = schema::NewDeploymentService_ListDeploymentsCommand(
-      BindMethodDeps(globalOpts, createListDeploymentResponseHandler(globalOpts, walk)));
+      BindMethodDeps(global_opts, createListDeploymentResponseHandler(global_opts, walk)));
 
-  auto generatedChecks = cmd->pre_run;
-  cmd->pre_run = [walk, generatedChecks](cli::Command& c,
+  auto generated_checks = cmd->pre_run;
+  cmd->pre_run = [walk, generated_checks](cli::Command& c,
                                          const std::vector<std::string>& args) -> Error {
-    cli::Flag* pageToken = c.Flags().Lookup(listNextPageTokenFlag);
-    if (walk->listAll && pageToken != nullptr && pageToken->value->String() != "") {
+    cli::Flag* page_token = c.Flags().Lookup(listNextPageTokenFlag);
+    if (walk->list_all && page_token != nullptr && page_token->value->String() != "") {
       return errors::NewUserFacingError(
           "The flags \"all\" and \"{}\" can not be set together. Please specify either \"all\" "
           "or \"{}\".",
           listNextPageTokenFlag, listNextPageTokenFlag);
     }
-    return generatedChecks ? generatedChecks(c, args) : Error();
+    return generated_checks ? generated_checks(c, args) : Error();
   };
-  cmd->Flags().BoolVar(&walk->listAll, "all", "", false,
+  cmd->Flags().BoolVar(&walk->list_all, "all", "", false,
                        "List all the deployments in the project by following the pagination "
                        "tokens using the default or provided page size.");
 
   // Each page is requested, printed and followed one after the other; a loop keeps the stack
   // and memory flat however many pages there are.
-  auto generatedRun = cmd->run;
-  cmd->run = [walk, generatedRun](cli::Command& c, const std::vector<std::string>& args) -> Error {
-    std::vector<std::string> pageArgs = args;
+  auto generated_run = cmd->run;
+  cmd->run = [walk, generated_run](cli::Command& c, const std::vector<std::string>& args) -> Error {
+    std::vector<std::string> page_args = args;
     while (true) {
-      walk->nextPageRequested = false;
-      if (Error err = generatedRun(c, pageArgs)) return err;
-      if (!walk->nextPageRequested) return Error();
-      pageArgs.clear();
+      walk->next_page_requested = false;
+      if (Error err = generated_run(c, page_args)) return err;
+      if (!walk->next_page_requested) return Error();
+      page_args.clear();
     }
   };
   return cmd;

@@ -9,6 +9,6 @@ namespace nimbo::cmds::alpha::deployment {
 
 inline constexpr const char* listNextPageTokenFlag = "page-token";
 
-std::unique_ptr<cli::Command> CreateListDeploymentCommand(globalopts::GlobalOpts* globalOpts);
+std::unique_ptr<cli::Command> CreateListDeploymentCommand(globalopts::GlobalOpts* global_opts);
 
 }  // namespace nimbo::cmds::alpha::deployment

@@ -17,12 +17,12 @@ Result<std::unique_ptr<google::protobuf::Message>> extractDeploymentFromResponse
 }
 
 std::function<Error(cli::Command&, const google::protobuf::Message&)>
-createLongRunningOperationResponseHandler(globalopts::GlobalOpts* globalOpts) {
-  return [globalOpts](cli::Command&, const google::protobuf::Message& response) -> Error {
-    Result<std::unique_ptr<rpc::OperationsClient>> client = rpc::CreateOperationClient(globalOpts);
+createLongRunningOperationResponseHandler(globalopts::GlobalOpts* global_opts) {
+  return [global_opts](cli::Command&, const google::protobuf::Message& response) -> Error {
+    Result<std::unique_ptr<rpc::OperationsClient>> client = rpc::CreateOperationClient(global_opts);
     if (!client.ok()) return client.error();
     const auto& operation = static_cast<const google::longrunning::Operation&>(response);
-    return rpc::GenericHandleLongRunningResponseAsJSON(operation, globalOpts,
+    return rpc::GenericHandleLongRunningResponseAsJSON(operation, global_opts,
                                                        rpc::DefaultPollingDuration,
                                                        extractDeploymentFromResponse, **client);
   };

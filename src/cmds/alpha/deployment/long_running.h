@@ -19,6 +19,6 @@ Result<std::unique_ptr<google::protobuf::Message>> extractDeploymentFromResponse
 // The response handler of create and delete: follows the returned operation to its end on a
 // connection of its own and prints the deployment it yields.
 std::function<Error(cli::Command&, const google::protobuf::Message&)>
-createLongRunningOperationResponseHandler(globalopts::GlobalOpts* globalOpts);
+createLongRunningOperationResponseHandler(globalopts::GlobalOpts* global_opts);
 
 }  // namespace nimbo::cmds::alpha::deployment

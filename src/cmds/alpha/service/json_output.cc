@@ -34,7 +34,7 @@ std::shared_ptr<const JsonOutput> ProjectInfoJsonOutput() {
     response->set_project_file_path("/root/path/to/your/project/gridara.json");
     return std::make_shared<const JsonOutput>(JsonOutput{
         .StructuredExample = ExampleValue::OfMessage(std::move(response)),
-        .Fields = TopLevel({Leaf("projectFilePath", Kind::String,
+        .Fields = TopLevel({Leaf("projectFilePath", Kind::kString,
                                  "Absolute path of the gridara.json file in use by the current "
                                  "instance of the Local API service.")}),
     });

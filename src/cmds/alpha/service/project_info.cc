@@ -5,10 +5,10 @@
 
 namespace nimbo::cmds::alpha::service {
 
-std::unique_ptr<cli::Command> CreateProjectInfoCommand(globalopts::GlobalOpts* globalOpts) {
+std::unique_ptr<cli::Command> CreateProjectInfoCommand(globalopts::GlobalOpts* global_opts) {
   return schema::NewDaemonService_GetProjectInfoCommand(BindMethodDeps(
-      globalOpts, [globalOpts](cli::Command&, const google::protobuf::Message& response) {
-        return rpc::GenericHandleResponseAsJSON(response, globalOpts);
+      global_opts, [global_opts](cli::Command&, const google::protobuf::Message& response) {
+        return rpc::GenericHandleResponseAsJSON(response, global_opts);
       }));
 }
 

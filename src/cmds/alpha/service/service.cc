@@ -2,12 +2,12 @@
 
 namespace nimbo::cmds::alpha::service {
 
-CmdStructure NewServiceCmdStructure(globalopts::GlobalOpts* globalOpts) {
+CmdStructure NewServiceCmdStructure(globalopts::GlobalOpts* global_opts) {
   auto group = std::make_unique<cli::Command>();
   group->use = "service";
   group->short_desc = "Commands related to the local API service";
-  group->persistent_pre_run = [globalOpts](cli::Command&, const std::vector<std::string>&) {
-    if (globalOpts->IsCloud()) {
+  group->persistent_pre_run = [global_opts](cli::Command&, const std::vector<std::string>&) {
+    if (global_opts->IsCloud()) {
       return Error::New("cannot run local 'service' commands against the cloud environment");
     }
     return Error();
@@ -15,8 +15,8 @@ CmdStructure NewServiceCmdStructure(globalopts::GlobalOpts* globalOpts) {
   globalopts::HideCloudGlobalOption(*group);
 
   CmdStructure structure{std::move(group), {}};
-  structure.Children.push_back(CmdStructure{CreateHealthCheckCommand(globalOpts), {}});
-  structure.Children.push_back(CmdStructure{CreateProjectInfoCommand(globalOpts), {}});
+  structure.Children.push_back(CmdStructure{CreateHealthCheckCommand(global_opts), {}});
+  structure.Children.push_back(CmdStructure{CreateProjectInfoCommand(global_opts), {}});
   return structure;
 }
 

@@ -1,11 +1,10 @@
-#include "e2e/golden.h"
+#include "support/golden.h"
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 
-#include "e2e/process.h"
+#include "support/files.h"
 
 namespace nimbo::testing {
 
@@ -17,12 +16,12 @@ std::string CompareWithSourceFile(const std::string& relative, const std::string
     std::ofstream(path, std::ios::binary) << actual;
     return "";
   }
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return "missing golden file " + path.string() + " (run with UPDATE_GOLDEN=1)";
-  std::stringstream expected;
-  expected << in.rdbuf();
-  if (expected.str() == actual) return "";
-  return "differs from " + path.string() + "\n--- expected ---\n" + expected.str() +
+  if (!std::filesystem::exists(path)) {
+    return "missing golden file " + path.string() + " (run with UPDATE_GOLDEN=1)";
+  }
+  const std::string expected = ReadFileOrFail(path.string());
+  if (expected == actual) return "";
+  return "differs from " + path.string() + "\n--- expected ---\n" + expected +
          "\n--- actual ---\n" + actual;
 }
 

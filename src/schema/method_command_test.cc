@@ -1,0 +1,248 @@
+// The generic method-command builder over a test-only service (testdata/annotated.proto)
+// whose request holds an annotated field of every kind: the command's texts, the flags made and
+// left out, the enumeration checks, and the request built from the flags.
+#include "schema/method_command.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "cli/command.h"
+#include "cli/completion.h"
+#include "cli/required.h"
+#include "schema/testdata/annotated.pb.h"
+
+namespace nimbo::schema {
+namespace {
+
+namespace tpb = ::nimbo::schema::testdata;
+using ::testing::ElementsAre;
+using ::testing::IsEmpty;
+
+// Io::exit of the tests: ends the failing call by throwing instead of ending the process.
+struct ExitCalled {
+  int status;
+};
+
+class MethodCommandTest : public ::testing::Test {
+ protected:
+  MethodCommandTest() {
+    io.out = &out;
+    io.err = &err;
+    io.exit = [](int status) { throw ExitCalled{status}; };
+  }
+
+  // The command of the test service's method; the builder is given the io and nothing else,
+  // since none of these tests runs the command.
+  std::unique_ptr<cli::Command> Build(const char* method_name) {
+    const google::protobuf::MethodDescriptor* method = tpb::EveryKindRequest::descriptor()
+                                                           ->file()
+                                                           ->FindServiceByName("TestService")
+                                                           ->FindMethodByName(method_name);
+    EXPECT_NE(method, nullptr) << method_name;
+    MethodCommandDeps deps;
+    deps.io = &io;
+    return NewMethodCommand(*method, std::move(deps));
+  }
+
+  // Each flag of the command as "name|shorthand|type|default|usage|required", by name.
+  static std::vector<std::string> FlagSummaries(cli::Command& cmd) {
+    std::vector<std::string> lines;
+    cmd.Flags().VisitAll([&lines](cli::Flag& f) {
+      lines.push_back(f.name + "|" + f.shorthand + "|" + f.value->Type() + "|" + f.def_value + "|" +
+                      f.usage + "|" + (cli::IsFlagRequired(f) ? "required" : "optional"));
+    });
+    return lines;
+  }
+
+  // Sets the flags as a command line would and builds the request.
+  tpb::EveryKindRequest RequestFrom(const std::vector<std::string>& args) {
+    std::unique_ptr<cli::Command> cmd = Build("EveryKind");
+    EXPECT_EQ(cmd->Flags().Parse(args).text(), "");
+    std::unique_ptr<google::protobuf::Message> msg =
+        CreateCliRequest(*tpb::EveryKindRequest::descriptor(), *cmd, io);
+    tpb::EveryKindRequest request;
+    request.CopyFrom(*msg);
+    return request;
+  }
+
+  // The enumeration checks' verdict on a command line.
+  std::string PreRunError(const std::vector<std::string>& args) {
+    std::unique_ptr<cli::Command> cmd = Build("EveryKind");
+    EXPECT_EQ(cmd->Flags().Parse(args).text(), "");
+    EXPECT_TRUE(static_cast<bool>(cmd->pre_run));
+    return cmd->pre_run(*cmd, {}).text();
+  }
+
+  std::ostringstream out;
+  std::ostringstream err;
+  Io io;
+};
+
+TEST_F(MethodCommandTest, TakesTheCommandTextsFromTheMethodAnnotation) {
+  std::unique_ptr<cli::Command> cmd = Build("EveryKind");
+  EXPECT_EQ(cmd->use, "every-kind");
+  EXPECT_EQ(cmd->short_desc, "Uses every kind of flag.");
+  EXPECT_EQ(cmd->long_desc, "Uses every kind of flag, at length.");
+  EXPECT_EQ(cmd->example, "tool every-kind -n x");
+  EXPECT_EQ(cmd->deprecated, "use something else");
+  EXPECT_TRUE(cmd->hidden);
+  EXPECT_TRUE(cmd->Runnable());
+}
+
+TEST_F(MethodCommandTest, MakesOneFlagPerAnnotatedTextNumberEnumerationOrTextListField) {
+  std::unique_ptr<cli::Command> cmd = Build("EveryKind");
+  EXPECT_THAT(
+      FlagSummaries(*cmd),
+      ElementsAre("count|c|int32|7|How many.|optional",
+                  // Fields of the included nested message become flags of the command.
+                  "depth||int32|3|A number from the nested message.|optional",
+                  "greeting||string|hello|A greeting.|optional",
+                  "label|l|string||A label from the nested message.|optional",
+                  "name|n|string||The name.|required",
+                  // An enumeration is a text flag; its default is the annotation's text as written.
+                  "second-shade||string||Another shade.|optional",
+                  "shade|s|string|DARK|The shade.|optional",
+                  // Without an annotated name the flag is the field name with hyphens.
+                  "snake-case-name||string|||optional", "tag|t|stringSlice|[]|Tags.|optional"));
+}
+
+TEST_F(MethodCommandTest, LeavesOutFieldsOfOtherKindsAndMessagesNotIncluded) {
+  std::unique_ptr<cli::Command> cmd = Build("EveryKind");
+  for (const char* absent : {
+           "sizes",              // repeated, and not text
+           "verbose",            // bool: the builder knows no such flag kind
+           "timeout",            // a Duration message without include_nested
+           "not-included",       // a message without include_nested gets no flag of its own...
+           "never-a-flag",       // ...nor flags of its fields
+           "inners",             // a repeated message is not flattened, even with include_nested
+           "inner",              // an included message gets no flag of its own
+           "unannotated",        // no annotation, no flag
+           "unannotated-inner",  // likewise inside an included message
+       }) {
+    EXPECT_EQ(cmd->Flags().Lookup(absent), nullptr) << absent;
+  }
+}
+
+TEST_F(MethodCommandTest, EnumerationFlagsOfferTheValueNamesForCompletion) {
+  std::unique_ptr<cli::Command> cmd = Build("EveryKind");
+  for (const char* name : {"shade", "second-shade"}) {
+    cli::Flag* flag = cmd->Flags().Lookup(name);
+    ASSERT_NE(flag, nullptr) << name;
+    EXPECT_THAT(flag->annotations[std::string(cli::kCompletionValuesAnnotation)],
+                ElementsAre("SHADE_UNSPECIFIED", "LIGHT", "DARK"))
+        << name;
+  }
+  EXPECT_EQ(
+      cmd->Flags().Lookup("name")->annotations.count(std::string(cli::kCompletionValuesAnnotation)),
+      0u);
+}
+
+TEST_F(MethodCommandTest, RequestFromDefaultsHoldsTheAnnotatedDefaultsAndTheIncludedMessage) {
+  tpb::EveryKindRequest request = RequestFrom({});
+  EXPECT_EQ(request.name(), "");
+  EXPECT_EQ(request.count(), 7);
+  EXPECT_EQ(request.greeting(), "hello");
+  EXPECT_EQ(request.shade(), tpb::DARK);
+  EXPECT_EQ(request.second_shade(), tpb::SHADE_UNSPECIFIED);
+  EXPECT_THAT(request.tags(), IsEmpty());
+  // The included message is always present, even when none of its flags is set.
+  EXPECT_TRUE(request.has_inner());
+  EXPECT_EQ(request.inner().depth(), 3);
+  EXPECT_EQ(request.inner().label(), "");
+  EXPECT_FALSE(request.has_timeout());
+  EXPECT_FALSE(request.has_not_included());
+  EXPECT_THAT(request.inners(), IsEmpty());
+}
+
+TEST_F(MethodCommandTest, RequestFromSetFlagsCarriesEveryValue) {
+  tpb::EveryKindRequest request =
+      RequestFrom({"-n", "my_name", "--count", "0x10", "--tag", "a,b", "-t", "c", "--shade",
+                   "light", "--second-shade", "Dark", "-l", "lab", "--depth=-4", "--greeting", "",
+                   "--snake-case-name", "snake"});
+  EXPECT_EQ(request.name(), "my_name");
+  EXPECT_EQ(request.count(), 16);
+  EXPECT_THAT(request.tags(), ElementsAre("a", "b", "c"));
+  // Enumeration values are matched without regard to case.
+  EXPECT_EQ(request.shade(), tpb::LIGHT);
+  EXPECT_EQ(request.second_shade(), tpb::DARK);
+  EXPECT_EQ(request.inner().label(), "lab");
+  EXPECT_EQ(request.inner().depth(), -4);
+  EXPECT_EQ(request.greeting(), "");
+  EXPECT_EQ(request.snake_case_name(), "snake");
+  // Fields without a flag keep their zero values.
+  EXPECT_FALSE(request.verbose());
+  EXPECT_THAT(request.sizes(), IsEmpty());
+  EXPECT_EQ(request.unannotated(), "");
+  EXPECT_EQ(request.inner().unannotated_inner(), "");
+}
+
+TEST_F(MethodCommandTest, EmptyEnumerationValueSendsTheZeroValue) {
+  EXPECT_EQ(RequestFrom({"--shade", ""}).shade(), tpb::SHADE_UNSPECIFIED);
+}
+
+TEST_F(MethodCommandTest, EnumerationChecksRefuseUnknownNamesListingTheAllowedOnes) {
+  const std::string allowed = "Please use one of: [SHADE_UNSPECIFIED LIGHT DARK]";
+  EXPECT_EQ(PreRunError({}), "");
+  EXPECT_EQ(PreRunError({"--shade", "light", "--second-shade", "DARK"}), "");
+  EXPECT_EQ(PreRunError({"--shade", ""}), "");
+  EXPECT_EQ(PreRunError({"--shade", "purple"}), "Invalid enum flag value: 'purple'. " + allowed);
+  EXPECT_EQ(PreRunError({"--second-shade", "1"}), "Invalid enum flag value: '1'. " + allowed);
+  // Each check hands on to the one installed before it.
+  EXPECT_EQ(PreRunError({"--shade", "purple", "--second-shade", "dark"}),
+            "Invalid enum flag value: 'purple'. " + allowed);
+  // The check of the field with the highest number runs first.
+  EXPECT_EQ(PreRunError({"--shade", "purple", "--second-shade", "mauve"}),
+            "Invalid enum flag value: 'mauve'. " + allowed);
+}
+
+TEST_F(MethodCommandTest, UncheckedUnknownEnumerationNameIsAnInternalFailure) {
+  // Without the pre-run check a bad name reaches the request builder, which stops the process.
+  std::unique_ptr<cli::Command> cmd = Build("EveryKind");
+  ASSERT_EQ(cmd->Flags().Parse({"--shade", "purple"}).text(), "");
+  try {
+    (void)CreateCliRequest(*tpb::EveryKindRequest::descriptor(), *cmd, io);
+    ADD_FAILURE() << "no exit";
+  } catch (const ExitCalled& exit) {
+    EXPECT_EQ(exit.status, 1);
+  }
+  EXPECT_EQ(err.str(),
+            "Invalid enum flag value: 'purple' - this should have been caught by pre-run "
+            "validation.Was the pre-run check removed?\n");
+}
+
+TEST_F(MethodCommandTest, RequestOfAnotherMessageThanTheFlagsIsAnInternalFailure) {
+  // The flags of BadDefault's command, read for EveryKind's request: "name" is not defined.
+  std::unique_ptr<cli::Command> cmd = Build("BadDefault");
+  try {
+    (void)CreateCliRequest(*tpb::EveryKindRequest::descriptor(), *cmd, io);
+    ADD_FAILURE() << "no exit";
+  } catch (const ExitCalled& exit) {
+    EXPECT_EQ(exit.status, 1);
+  }
+  EXPECT_EQ(err.str(),
+            "Fatal error in generated CLI code in setFlagValue_EveryKindRequest_Name: flag "
+            "accessed but not defined: name\n");
+}
+
+// Today an int32 default that is no int32 silently becomes 0: the flag shows 0 as its default
+// and the request carries 0. schema_defaults_test keeps such defaults out of the real schemas.
+TEST_F(MethodCommandTest, BadInt32DefaultInAnAnnotationSilentlyBecomesZero) {
+  std::unique_ptr<cli::Command> cmd = Build("BadDefault");
+  EXPECT_THAT(FlagSummaries(*cmd), ElementsAre("count||int32|0|Its default is no number.|optional",
+                                               "too-big||int32|0|Out of range.|optional"));
+  std::unique_ptr<google::protobuf::Message> msg =
+      CreateCliRequest(*tpb::BadDefaultRequest::descriptor(), *cmd, io);
+  tpb::BadDefaultRequest request;
+  request.CopyFrom(*msg);
+  EXPECT_EQ(request.count(), 0);
+  EXPECT_EQ(request.too_big(), 0);
+  EXPECT_EQ(err.str(), "");
+}
+
+}  // namespace
+}  // namespace nimbo::schema
