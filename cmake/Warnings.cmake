@@ -42,5 +42,7 @@ function(nimbo_test name)
   endif()
   include(GoogleTest)
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST WORKING_DIRECTORY ${CMAKE_SOURCE_DIR}
-    PROPERTIES LABELS ${label} ENVIRONMENT "NIMBO_BUILD_DIR=${CMAKE_BINARY_DIR}")
+    ${NIMBO_TEST_DISCOVERY}
+    PROPERTIES LABELS ${label} ENVIRONMENT "NIMBO_BUILD_DIR=${CMAKE_BINARY_DIR}"
+      ${NIMBO_TEST_PROPERTIES})
 endfunction()

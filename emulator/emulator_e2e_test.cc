@@ -52,7 +52,7 @@ TEST(EmulatorProcessTest, ReportsTheProjectFileAsAnAbsolutePath) {
   grpc::ClientContext context;
   ASSERT_TRUE(DaemonAt(emulator.endpoint())->GetProjectInfo(&context, {}, &info).ok());
   EXPECT_EQ(info.project_file_path(),
-            (std::filesystem::current_path() / "projects/demo.json").string());
+            (std::filesystem::current_path() / "projects" / "demo.json").string());
 }
 
 TEST(EmulatorProcessTest, RefusesAPortInUseAndBadArguments) {

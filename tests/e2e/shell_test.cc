@@ -3,11 +3,13 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <regex>
 
 #include "e2e/expected_text.h"
 #include "e2e/process.h"
 #include "support/golden.h"
+#include "support/temp_dir.h"
 
 namespace nimbo::testing {
 namespace {
@@ -81,12 +83,16 @@ TEST(VersionTest, ExtraWordsAndCloudAreIgnored) {
 }
 
 TEST(VersionTest, DebugLevelLogsDiagnosticLineFirst) {
+  TempDir dir;
   ProcessOptions options;
-  options.cwd = "/tmp";
+  options.cwd = dir.path();
   ProcessResult r = RunNimbo({"version", "--log_level", "debug"}, options);
   EXPECT_EQ(r.status, 0);
-  EXPECT_THAT(r.err, MatchesRegex("Executing command: '.*/nimbo version --log_level debug' in "
-                                  "'/tmp'\\. Version: '[0-9]{8}\\.[0-9]{6}\\.[0-9a-f]{10}'\n"));
+  const std::string line = "Executing command: '" + NimboBinary() +
+                           " version --log_level debug' in '" + dir.path() + "'. Version: '";
+  EXPECT_EQ(r.err.substr(0, line.size()), line);
+  EXPECT_THAT(r.err.substr(std::min(line.size(), r.err.size())),
+              MatchesRegex("[0-9]{8}\\.[0-9]{6}\\.[0-9a-f]{10}'\n"));
   EXPECT_THAT(r.out, HasSubstr("CLI version: "));
 }
 

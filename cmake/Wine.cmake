@@ -1,0 +1,26 @@
+# Runs the Windows build's test programs under Wine: CTest starts every one of them through
+# CMAKE_CROSSCOMPILING_EMULATOR, in a Wine prefix of the build tree's own, quiet, with UTF-8
+# arguments. One wineserver serves the whole test run (a process then starts in about 0.1 s
+# instead of 1 s): CTest starts it before it lists the tests of the programs, and the fixture
+# `wine` stops it after the last test.
+find_program(NIMBO_WINE wine REQUIRED)
+find_program(NIMBO_WINESERVER wineserver REQUIRED)
+set(_nimbo_wine_env /usr/bin/env WINEPREFIX=${CMAKE_BINARY_DIR}/wine WINEDEBUG=-all LANG=C.UTF-8)
+set(CMAKE_CROSSCOMPILING_EMULATOR ${_nimbo_wine_env} ${NIMBO_WINE})
+
+# Read by CTest before any test program is asked for its tests. The server stays up for a
+# minute after its last process, so a run stopped early does not leave it behind. The first
+# start makes the prefix, which takes several seconds.
+file(CONFIGURE OUTPUT ${CMAKE_BINARY_DIR}/wine_session.cmake CONTENT [=[
+execute_process(COMMAND @_nimbo_wine_env@ sh -c
+  "'@NIMBO_WINESERVER@' -p60 </dev/null >/dev/null 2>&1; '@NIMBO_WINE@' cmd /c exit </dev/null >/dev/null 2>&1")
+]=] @ONLY)
+set_property(DIRECTORY ${CMAKE_SOURCE_DIR} APPEND PROPERTY TEST_INCLUDE_FILES
+  ${CMAKE_BINARY_DIR}/wine_session.cmake)
+
+add_test(NAME wine_stop COMMAND ${_nimbo_wine_env} sh -c "'${NIMBO_WINESERVER}' -k || true")
+set_tests_properties(wine_stop PROPERTIES FIXTURES_CLEANUP wine LABELS "unit;e2e")
+
+# For nimbo_test: every test needs the server, and the first listing also makes the prefix.
+set(NIMBO_TEST_DISCOVERY DISCOVERY_TIMEOUT 120)
+set(NIMBO_TEST_PROPERTIES FIXTURES_REQUIRED wine)
