@@ -17,33 +17,33 @@ namespace {
 static_assert(std::atomic<bool>::is_always_lock_free && std::atomic<int>::is_always_lock_free);
 std::atomic<bool> waiting{false};
 std::atomic<int> caught{0};
-std::atomic<int> wakeFdForHandler{-1};
+std::atomic<int> wake_fd_for_handler{-1};
 
 // Readable from the moment a signal is caught during a wait until the next wait begins or the
 // current one ends. Every sleeper and watcher polls it, so nobody consumes the wake-up.
-int wakeFd() {
-  static const int fd = [] {
+int WakeFd() {
+  static const int kFd = [] {
     int created = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
-    wakeFdForHandler.store(created);
+    wake_fd_for_handler.store(created);
     return created;
   }();
-  return fd;
+  return kFd;
 }
 
-void forgetSignal() {
+void ForgetSignal() {
   uint64_t count = 0;
-  while (::read(wakeFd(), &count, sizeof count) > 0) {
+  while (::read(WakeFd(), &count, sizeof count) > 0) {
   }
   caught.store(0);
 }
 
-void writeOne(int fd) {
+void WriteOne(int fd) {
   const uint64_t one = 1;
   ssize_t ignored = ::write(fd, &one, sizeof one);
   (void)ignored;  // a full counter already wakes every reader
 }
 
-extern "C" void onSignal(int signo) {
+extern "C" void OnSignal(int signo) {
   if (!waiting.load()) {
     // Outside a wait the signal keeps its usual meaning: once this handler returns, the
     // re-raised signal ends the process with the default action.
@@ -51,20 +51,20 @@ extern "C" void onSignal(int signo) {
     ::raise(signo);
     return;
   }
-  const int savedErrno = errno;
+  const int saved_errno = errno;
   int none = 0;
   caught.compare_exchange_strong(none, signo);
-  writeOne(wakeFdForHandler.load());
-  errno = savedErrno;
+  WriteOne(wake_fd_for_handler.load());
+  errno = saved_errno;
 }
 
-void catchUnlessIgnored(int signo) {
+void CatchUnlessIgnored(int signo) {
   struct sigaction previous {};
   if (::sigaction(signo, nullptr, &previous) != 0 || previous.sa_handler == SIG_IGN) {
     return;  // started with the signal ignored (nohup, background jobs): keep it so
   }
   struct sigaction action {};
-  action.sa_handler = onSignal;
+  action.sa_handler = OnSignal;
   sigemptyset(&action.sa_mask);
   sigaddset(&action.sa_mask, SIGINT);
   sigaddset(&action.sa_mask, SIGTERM);
@@ -74,14 +74,14 @@ void catchUnlessIgnored(int signo) {
 }
 
 // Installs the handlers once per process, so commands that never wait pay nothing for them.
-void catchInterrupts() {
-  static const bool installed = [] {
-    wakeFd();  // before any handler can run
-    catchUnlessIgnored(SIGINT);
-    catchUnlessIgnored(SIGTERM);
+void CatchInterrupts() {
+  static const bool kInstalled = [] {
+    WakeFd();  // before any handler can run
+    CatchUnlessIgnored(SIGINT);
+    CatchUnlessIgnored(SIGTERM);
     return true;
   }();
-  (void)installed;
+  (void)kInstalled;
 }
 
 }  // namespace
@@ -89,7 +89,7 @@ void catchInterrupts() {
 void SleepUnlessInterrupted(std::chrono::nanoseconds duration) {
   using Clock = std::chrono::steady_clock;
   const Clock::time_point deadline = Clock::now() + duration;
-  pollfd wake{wakeFd(), POLLIN, 0};
+  pollfd wake{WakeFd(), POLLIN, 0};
   while (true) {
     const auto left = deadline - Clock::now();
     if (left <= Clock::duration::zero()) return;
@@ -100,19 +100,19 @@ void SleepUnlessInterrupted(std::chrono::nanoseconds duration) {
   }
 }
 
-InterruptibleWait::InterruptibleWait(std::function<void()> onInterrupt)
-    : stopFd_(::eventfd(0, EFD_CLOEXEC)) {
-  catchInterrupts();
-  forgetSignal();
+InterruptibleWait::InterruptibleWait(std::function<void()> on_interrupt)
+    : stop_fd_(::eventfd(0, EFD_CLOEXEC)) {
+  CatchInterrupts();
+  ForgetSignal();
   waiting.store(true);
-  if (stopFd_ < 0) return;  // no watcher: a blocking call then runs to its own end
-  watcher_ = std::thread([stopFd = stopFd_, onInterrupt = std::move(onInterrupt)] {
-    pollfd fds[2] = {{wakeFd(), POLLIN, 0}, {stopFd, POLLIN, 0}};
+  if (stop_fd_ < 0) return;  // no watcher: a blocking call then runs to its own end
+  watcher_ = std::thread([stop_fd = stop_fd_, on_interrupt = std::move(on_interrupt)] {
+    pollfd fds[2] = {{WakeFd(), POLLIN, 0}, {stop_fd, POLLIN, 0}};
     int ready;
     while ((ready = ::poll(fds, 2, -1)) < 0 && errno == EINTR) {
     }
     if (ready > 0 && (fds[0].revents & POLLIN) != 0 && (fds[1].revents & POLLIN) == 0) {
-      onInterrupt();
+      on_interrupt();
     }
   });
 }
@@ -120,11 +120,11 @@ InterruptibleWait::InterruptibleWait(std::function<void()> onInterrupt)
 InterruptibleWait::~InterruptibleWait() {
   waiting.store(false);
   if (watcher_.joinable()) {
-    writeOne(stopFd_);
+    WriteOne(stop_fd_);
     watcher_.join();
   }
-  if (stopFd_ >= 0) ::close(stopFd_);
-  forgetSignal();
+  if (stop_fd_ >= 0) ::close(stop_fd_);
+  ForgetSignal();
 }
 
 int InterruptibleWait::Signal() const { return caught.load(); }

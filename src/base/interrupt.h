@@ -15,12 +15,12 @@ namespace nimbo {
 void SleepUnlessInterrupted(std::chrono::nanoseconds duration);
 
 // The span of a wait that a signal may end. The owner checks Signal() after each step of its
-// wait; `onInterrupt` runs once, on a watcher thread, as soon as a signal arrives, so that a
+// wait; `on_interrupt` runs once, on a watcher thread, as soon as a signal arrives, so that a
 // blocking call can be cancelled. One wait at a time per process; a signal that arrived during
 // a wait is forgotten when it ends.
 class InterruptibleWait {
  public:
-  explicit InterruptibleWait(std::function<void()> onInterrupt);
+  explicit InterruptibleWait(std::function<void()> on_interrupt);
   ~InterruptibleWait();
   InterruptibleWait(const InterruptibleWait&) = delete;
   InterruptibleWait& operator=(const InterruptibleWait&) = delete;
@@ -29,7 +29,7 @@ class InterruptibleWait {
   int Signal() const;
 
  private:
-  int stopFd_;
+  int stop_fd_;
   std::thread watcher_;
 };
 

@@ -12,7 +12,7 @@
 namespace nimbo::docgen {
 namespace {
 
-bool isDirectory(const std::string& path) {
+bool is_directory(const std::string& path) {
   struct stat st {};
   return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
@@ -28,15 +28,15 @@ Error MkdirAll(const std::string& path) {
   // The parent is the path without trailing slashes and its last element.
   std::size_t end = path.size();
   while (end > 0 && path[end - 1] == '/') --end;
-  std::size_t parentEnd = end;
-  while (parentEnd > 0 && path[parentEnd - 1] != '/') --parentEnd;
-  if (parentEnd > 1) {
-    if (Error err = MkdirAll(path.substr(0, parentEnd - 1))) return err;
+  std::size_t parent_end = end;
+  while (parent_end > 0 && path[parent_end - 1] != '/') --parent_end;
+  if (parent_end > 1) {
+    if (Error err = MkdirAll(path.substr(0, parent_end - 1))) return err;
   }
   if (::mkdir(path.c_str(), 0755) != 0) {
     int err = errno;
     // Someone else may have made it meanwhile.
-    if (isDirectory(path)) return Error();
+    if (is_directory(path)) return Error();
     return Error::Format("mkdir {}: {}", path, ErrnoText(err));
   }
   return Error();

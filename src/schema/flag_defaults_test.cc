@@ -23,6 +23,9 @@
 namespace nimbo::schema {
 namespace {
 
+// The generated annotation types (cli.proto), not the parser's nimbo::cli::Flag and Command.
+namespace annotations = ::cli;
+
 using google::protobuf::Descriptor;
 using google::protobuf::FieldDescriptor;
 using google::protobuf::FileDescriptor;
@@ -31,17 +34,16 @@ using ::testing::IsEmpty;
 
 // Why the annotated default of the field is wrong, or "" when it is right (or there is none).
 std::string DefaultProblem(const FieldDescriptor& field) {
-  const std::string& value = field.options().GetExtension(::cli::flag).default_value();
+  const std::string& value = field.options().GetExtension(annotations::flag).default_value();
   if (value.empty()) return "";
   if (field.is_repeated()) return "a repeated field's default is never used";
-  std::string error;
   switch (field.type()) {
     case FieldDescriptor::TYPE_STRING:
       return "";
     case FieldDescriptor::TYPE_INT32:
-      return text::ParseInt32(value, &error) ? "" : error;
+      return text::ParseInt32(value).error().text();
     case FieldDescriptor::TYPE_BOOL:
-      return text::ParseBool(value, &error) ? "" : error;
+      return text::ParseBool(value).error().text();
     case FieldDescriptor::TYPE_ENUM: {
       // As the flag's check reads it: the value names without regard to case.
       std::string upper = value;
@@ -55,7 +57,7 @@ std::string DefaultProblem(const FieldDescriptor& field) {
     }
     case FieldDescriptor::TYPE_MESSAGE:
       if (field.message_type()->full_name() == "google.protobuf.Duration") {
-        return text::ParseDuration(value, &error) ? "" : error;
+        return text::ParseDuration(value).error().text();
       }
       return "a message field takes no default";
     default:
@@ -70,8 +72,8 @@ void CollectProblems(const Descriptor& message, std::set<const Descriptor*>* see
   if (!seen->insert(&message).second) return;
   for (int i = 0; i < message.field_count(); ++i) {
     const FieldDescriptor& field = *message.field(i);
-    if (!field.options().HasExtension(::cli::flag)) continue;
-    const ::cli::Flag& flag = field.options().GetExtension(::cli::flag);
+    if (!field.options().HasExtension(annotations::flag)) continue;
+    const annotations::Flag& flag = field.options().GetExtension(annotations::flag);
     if (std::string problem = DefaultProblem(field); !problem.empty()) {
       problems->push_back(field.full_name() + ": default \"" + flag.default_value() +
                           "\": " + problem);
