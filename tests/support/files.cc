@@ -7,12 +7,12 @@
 namespace nimbo::testing {
 
 std::string ReadFileOrFail(const std::string& path) {
-  auto [content, err] = ReadWholeFile(path);
-  if (err) {
-    ADD_FAILURE() << err.text();
+  Result<std::string> content = ReadWholeFile(path);
+  if (!content.ok()) {
+    ADD_FAILURE() << content.error().text();
     return "";
   }
-  return content;
+  return *std::move(content);
 }
 
 std::string SourceDir() { return NIMBO_SOURCE_TREE; }
