@@ -26,7 +26,7 @@ std::string CleanSlashPath(std::string_view path) {
   std::string out = rooted ? "/" : "";
   for (size_t i = 0; i < leading_parents; ++i) out += i == 0 ? ".." : "/..";
   for (std::string_view element : kept) {
-    if (!out.ends_with('/')) out += '/';
+    if (!out.empty() && !out.ends_with('/')) out += '/';
     out += element;
   }
   return out.empty() ? "." : out;
