@@ -22,16 +22,16 @@ constexpr int kDefaultPageSize = 20;
 // Fields an update may name: everything but identity, status, times and the fields that are
 // read-only once created.
 const std::set<std::string>& UpdatableFields() {
-  static const std::set<std::string> fields = {"tag",
-                                               "launch_config",
-                                               "worker_flags",
-                                               "player_info",
-                                               "description",
-                                               "runtime_version",
-                                               "expiry_time",
-                                               "worker_connection_capacities",
-                                               "worker_connection_rate_limits"};
-  return fields;
+  static const std::set<std::string> kFields = {"tag",
+                                                "launch_config",
+                                                "worker_flags",
+                                                "player_info",
+                                                "description",
+                                                "runtime_version",
+                                                "expiry_time",
+                                                "worker_connection_capacities",
+                                                "worker_connection_rate_limits"};
+  return kFields;
 }
 
 // The number of a canonical decimal id ("7", not "07" or "+7").

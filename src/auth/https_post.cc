@@ -26,7 +26,7 @@ namespace {
 namespace asio = boost::asio;
 namespace ssl = asio::ssl;
 namespace http = boost::beast::http;
-using tcp = asio::ip::tcp;
+using Tcp = asio::ip::tcp;
 using boost::system::error_code;
 
 struct HttpsUrl {
@@ -38,7 +38,7 @@ struct HttpsUrl {
 
 std::optional<HttpsUrl> ParseHttpsUrl(std::string_view url, std::string* why) {
   constexpr std::string_view kScheme = "https://";
-  if (url.substr(0, kScheme.size()) != kScheme) {
+  if (!url.starts_with(kScheme)) {
     const size_t colon = url.find(':');
     *why = fmt::format("unsupported protocol scheme \"{}\"",
                        colon == std::string_view::npos ? "" : url.substr(0, colon));
@@ -57,7 +57,7 @@ std::optional<HttpsUrl> ParseHttpsUrl(std::string_view url, std::string* why) {
   }
   std::string_view authority = out.host_header;
   std::string_view port;
-  if (!authority.empty() && authority.front() == '[') {
+  if (authority.starts_with('[')) {
     const size_t close = authority.find(']');
     if (close == std::string_view::npos) {
       *why = "missing ']' in host";
@@ -65,7 +65,7 @@ std::optional<HttpsUrl> ParseHttpsUrl(std::string_view url, std::string* why) {
     }
     out.host = std::string(authority.substr(1, close - 1));
     std::string_view after = authority.substr(close + 1);
-    if (!after.empty() && after.front() == ':') port = after.substr(1);
+    if (after.starts_with(':')) port = after.substr(1);
   } else {
     const size_t colon = authority.rfind(':');
     out.host = std::string(authority.substr(0, colon));
@@ -130,16 +130,16 @@ Result<HttpsResponse> Exchange(const HttpsUrl& url,
   }
   if (ec) return fail("cannot load the trusted certificates: " + ec.message());
   tls.set_verify_mode(ssl::verify_peer);
-  ssl::stream<tcp::socket> stream(ioc, tls);
+  ssl::stream<Tcp::socket> stream(ioc, tls);
   if (!CheckPeerFor(stream.native_handle(), url.host)) {
     return fail("cannot set up TLS for host " + url.host);
   }
-  tcp::socket& socket = stream.next_layer();
+  Tcp::socket& socket = stream.next_layer();
   bool done = false;
 
-  tcp::resolver resolver(ioc);
-  tcp::resolver::results_type endpoints;
-  resolver.async_resolve(url.host, url.port, [&](error_code e, tcp::resolver::results_type r) {
+  Tcp::resolver resolver(ioc);
+  Tcp::resolver::results_type endpoints;
+  resolver.async_resolve(url.host, url.port, [&](error_code e, Tcp::resolver::results_type r) {
     ec = e;
     endpoints = std::move(r);
     done = true;
@@ -148,7 +148,7 @@ Result<HttpsResponse> Exchange(const HttpsUrl& url,
   if (ec) return fail(fmt::format("dial tcp: lookup {}: {}", url.host, LowerFirst(ec.message())));
 
   done = false;
-  asio::async_connect(socket, endpoints, [&](error_code e, const tcp::endpoint&) {
+  asio::async_connect(socket, endpoints, [&](error_code e, const Tcp::endpoint&) {
     ec = e;
     done = true;
   });

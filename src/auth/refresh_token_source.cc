@@ -36,8 +36,8 @@ void AuthStyleCache::Remember(const std::string& token_url, AuthStyle style) {
 
 AuthStyleCache& AuthStyleCache::Process() {
   // Never destroyed, so a token request on another thread during exit still finds it.
-  static AuthStyleCache* const cache = new AuthStyleCache();
-  return *cache;
+  static AuthStyleCache* const kCache = new AuthStyleCache();
+  return *kCache;
 }
 
 RefreshTokenSource::RefreshTokenSource(OAuthConfig config, std::string refresh_token,

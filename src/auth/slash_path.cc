@@ -5,7 +5,7 @@
 namespace nimbo::auth {
 
 std::string CleanSlashPath(std::string_view path) {
-  const bool rooted = !path.empty() && path.front() == '/';
+  const bool rooted = path.starts_with('/');
   std::vector<std::string_view> kept;
   size_t leading_parents = 0;  // ".." that stay at the front of a relative path
   size_t start = 0;
@@ -26,7 +26,7 @@ std::string CleanSlashPath(std::string_view path) {
   std::string out = rooted ? "/" : "";
   for (size_t i = 0; i < leading_parents; ++i) out += i == 0 ? ".." : "/..";
   for (std::string_view element : kept) {
-    if (!out.empty() && out.back() != '/') out += '/';
+    if (!out.empty() && !out.ends_with('/')) out += '/';
     out += element;
   }
   return out.empty() ? "." : out;

@@ -30,10 +30,10 @@ std::shared_ptr<grpc::Channel> SharedChannel(const ClientOptions& options) {
   using Key = std::tuple<std::string, bool, std::string>;
   static std::mutex mu;
   // Never destroyed: channels torn down during exit race with gRPC's own shutdown.
-  static auto* const channels = new std::map<Key, std::shared_ptr<grpc::Channel>>();
+  static auto* const kChannels = new std::map<Key, std::shared_ptr<grpc::Channel>>();
   std::lock_guard lock(mu);
   std::shared_ptr<grpc::Channel>& channel =
-      (*channels)[Key(options.target, options.cloud, options.user_agent)];
+      (*kChannels)[Key(options.target, options.cloud, options.user_agent)];
   if (channel == nullptr) {
     grpc::ChannelArguments args;
     args.SetUserAgentPrefix(options.user_agent);
@@ -71,7 +71,7 @@ Error Connection::Call(std::string_view method_path, grpc::ClientContext* ctx,
       return ErrorFromStatus(
           grpc::Status(grpc::StatusCode::UNAUTHENTICATED, "transport: " + err.text()));
     }
-    ctx->AddMetadata("authorization", std::move(authorization));
+    ctx->AddMetadata("authorization", authorization);
   }
   const std::string method(method_path);
   const grpc::internal::RpcMethod rpc(method.c_str(), grpc::internal::RpcMethod::NORMAL_RPC,

@@ -15,6 +15,9 @@
 namespace nimbo::schema {
 namespace {
 
+// The generated annotation types (cli.proto), not the parser's nimbo::cli::Flag and Command.
+namespace annotations = ::cli;
+
 using google::protobuf::Descriptor;
 using google::protobuf::EnumDescriptor;
 using google::protobuf::FieldDescriptor;
@@ -36,7 +39,7 @@ std::string MessageName(const Descriptor& msg) {
   return name;
 }
 
-std::string FlagName(const FieldDescriptor& field, const ::cli::Flag& annotation) {
+std::string FlagName(const FieldDescriptor& field, const annotations::Flag& annotation) {
   if (!annotation.name().empty()) return annotation.name();
   std::string name = field.name();
   std::replace(name.begin(), name.end(), '_', '-');
@@ -52,7 +55,7 @@ std::string UpperCased(std::string s) {
 std::vector<const FieldDescriptor*> AnnotatedFields(const Descriptor& msg) {
   std::vector<const FieldDescriptor*> fields;
   for (int i = 0; i < msg.field_count(); ++i) {
-    if (msg.field(i)->options().HasExtension(::cli::flag)) fields.push_back(msg.field(i));
+    if (msg.field(i)->options().HasExtension(annotations::flag)) fields.push_back(msg.field(i));
   }
   std::sort(fields.begin(), fields.end(),
             [](const auto* a, const auto* b) { return a->number() < b->number(); });
@@ -91,7 +94,7 @@ void InstallEnumCheck(nimbo::cli::Command& cmd, const std::string& name,
 void AddCliFlags(const Descriptor& msg, nimbo::cli::Command& cmd, FlagStorage& storage, Io& io) {
   nimbo::cli::FlagSet& flags = cmd.Flags();
   for (const FieldDescriptor* field : AnnotatedFields(msg)) {
-    const ::cli::Flag& annotation = field->options().GetExtension(::cli::flag);
+    const annotations::Flag& annotation = field->options().GetExtension(annotations::flag);
     if (field->type() == FieldDescriptor::TYPE_MESSAGE) {
       if (annotation.include_nested() && !field->is_repeated()) {
         AddCliFlags(*field->message_type(), cmd, storage, io);
@@ -133,7 +136,7 @@ void SetFlagValues(Message& msg, nimbo::cli::Command& cmd, Io& io) {
   const google::protobuf::Reflection& refl = *msg.GetReflection();
   nimbo::cli::FlagSet& flags = cmd.Flags();
   for (const FieldDescriptor* field : AnnotatedFields(desc)) {
-    const ::cli::Flag& annotation = field->options().GetExtension(::cli::flag);
+    const annotations::Flag& annotation = field->options().GetExtension(annotations::flag);
     std::string op = OperationName("setFlagValue", desc, *field);
     if (field->type() == FieldDescriptor::TYPE_MESSAGE) {
       if (annotation.include_nested() && !field->is_repeated()) {
@@ -188,7 +191,7 @@ std::unique_ptr<Message> CreateCliRequest(const Descriptor& request, nimbo::cli:
 
 std::unique_ptr<cli::Command> NewMethodCommand(const google::protobuf::MethodDescriptor& method,
                                                MethodCommandDeps deps) {
-  const ::cli::Command& annotation = method.options().GetExtension(::cli::command);
+  const annotations::Command& annotation = method.options().GetExtension(annotations::command);
   auto cmd = std::make_unique<nimbo::cli::Command>();
   cmd->use = annotation.use();
   cmd->short_desc = annotation.short_();

@@ -25,7 +25,8 @@ const std::vector<FieldInfo>& DeploymentFieldInfo() {
     tag.IsArray = true;
     return std::vector<FieldInfo>{
         Leaf("id", Kind::kString, "Id of the deployment."),
-        Leaf("projectName", Kind::kString, "Name of the Gridara project the deployment belongs to."),
+        Leaf("projectName", Kind::kString,
+             "Name of the Gridara project the deployment belongs to."),
         Leaf("name", Kind::kString, "Name of the deployment."),
         Leaf("regionCode", Kind::kString, "Region that the deployment is running in."),
         Leaf("clusterCode", Kind::kString, "Cluster that the deployment is running in."),
@@ -102,10 +103,10 @@ const v1alpha1::Deployment& DeploymentStructuredExample() {
     capacity->set_worker_type("workerType");
     capacity->set_max_capacity(100);
     capacity->set_remaining_capacity(50);
-    v1alpha1::WorkerRateLimit* rateLimit = d->add_worker_connection_rate_limits();
-    rateLimit->set_worker_type("workerType");
-    rateLimit->mutable_duration()->set_seconds(1);
-    rateLimit->set_requests_in_duration(10);
+    v1alpha1::WorkerRateLimit* rate_limit = d->add_worker_connection_rate_limits();
+    rate_limit->set_worker_type("workerType");
+    rate_limit->mutable_duration()->set_seconds(1);
+    rate_limit->set_requests_in_duration(10);
     d->set_description("deploymentDescription");
     d->set_runtime_version("runtimeVersion");
     *d->mutable_expiry_time() = docgen::GetPlaceholderStopTime();

@@ -43,9 +43,9 @@ std::unique_ptr<cli::Command> CreateListDeploymentCommand(globalopts::GlobalOpts
 
   auto generated_checks = cmd->pre_run;
   cmd->pre_run = [walk, generated_checks](cli::Command& c,
-                                         const std::vector<std::string>& args) -> Error {
+                                          const std::vector<std::string>& args) -> Error {
     cli::Flag* page_token = c.Flags().Lookup(listNextPageTokenFlag);
-    if (walk->list_all && page_token != nullptr && page_token->value->String() != "") {
+    if (walk->list_all && page_token != nullptr && !page_token->value->String().empty()) {
       return errors::NewUserFacingError(
           "The flags \"all\" and \"{}\" can not be set together. Please specify either \"all\" "
           "or \"{}\".",
