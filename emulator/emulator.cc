@@ -15,6 +15,15 @@ namespace {
 // own words; beyond it gRPC refuses them itself.
 constexpr int kTransportLimitBytes = 64 << 20;
 
+// The usual reasons in the same words on every platform (Windows words them differently, and
+// Wine not at all).
+std::string BindErrorText(const boost::system::error_code& error) {
+  namespace errc = boost::system::errc;
+  if (error == errc::address_in_use) return "Address already in use";
+  if (error == errc::address_not_available) return "Cannot assign requested address";
+  return error.message();
+}
+
 // Why the address cannot be bound, found by trying it with a plain socket, since the server
 // only reports that it failed ("Address already in use", "Cannot assign requested address").
 std::string BindFailure(std::string host, int port) {
@@ -31,7 +40,7 @@ std::string BindFailure(std::string host, int port) {
   for (const auto& entry : found) {
     asio::ip::tcp::acceptor probe(context);
     if (probe.open(entry.endpoint().protocol(), error)) continue;
-    if (probe.bind(entry.endpoint(), error)) reason = error.message();
+    if (probe.bind(entry.endpoint(), error)) reason = BindErrorText(error);
   }
   return reason;
 }

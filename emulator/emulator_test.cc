@@ -16,6 +16,7 @@
 #include "external_protos/corvane/gridara/deployment/v1alpha1/deployment.grpc.pb.h"
 #include "external_protos/corvane/int/gridd/daemon/daemon.grpc.pb.h"
 #include "google/longrunning/operations.grpc.pb.h"
+#include "support/platform.h"
 
 namespace nimbo::emulator {
 namespace {
@@ -472,12 +473,12 @@ TEST_F(EmulatorTest, UpdateCopiesOnlyTheMaskedFields) {
                      &response)
                   .ok());
   EXPECT_EQ(response.deployment().description(), "new");
-  EXPECT_THAT(response.deployment().tag(), testing::ElementsAre("keep_me"));
+  EXPECT_THAT(response.deployment().tag(), ::testing::ElementsAre("keep_me"));
   EXPECT_EQ(Get("proj", d.id()).description(), "new");
 
   // No mask: every updatable field takes the request's value.
   ASSERT_TRUE(update(R"(deployment { tag: "t_one" tag: "t_two" })", &response).ok());
-  EXPECT_THAT(response.deployment().tag(), testing::ElementsAre("t_one", "t_two"));
+  EXPECT_THAT(response.deployment().tag(), ::testing::ElementsAre("t_one", "t_two"));
   EXPECT_EQ(response.deployment().description(), "");
   EXPECT_EQ(response.deployment().status(), dep::Deployment::RUNNING);
 
@@ -544,6 +545,12 @@ TEST_F(EmulatorTest, SetMethodsReplaceTheirLists) {
 }
 
 TEST_F(EmulatorTest, ALaunchConfigOverTheReceiveLimitIsResourceExhausted) {
+  if (testing::RunningUnderWine()) {
+    // Under Wine, a message of several megabytes between two gRPC endpoints that both run under
+    // Wine breaks the HTTP/2 stream ("Failed parsing HTTP/2"); the Windows server and the Windows
+    // client each exchange it with a Linux peer as they should.
+    GTEST_SKIP() << "multi-megabyte messages between two Wine endpoints break the stream";
+  }
   Operation op;
   const std::string huge(5 * 1024 * 1024, 'x');
   dep::CreateDeploymentRequest request;
@@ -557,7 +564,7 @@ TEST_F(EmulatorTest, ALaunchConfigOverTheReceiveLimitIsResourceExhausted) {
             fmt::format("request of {} bytes is larger than the 4194304 bytes (4 MiB) this "
                         "service accepts",
                         request.ByteSizeLong()));
-  EXPECT_THAT(log_.str(), testing::HasSubstr("/CreateDeployment ResourceExhausted "));
+  EXPECT_THAT(log_.str(), ::testing::HasSubstr("/CreateDeployment ResourceExhausted "));
 
   // The service goes on serving.
   EXPECT_EQ(CreateRunning("proj", "huge").name(), "huge");

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 namespace nimbo::emulator {
 namespace {
 
@@ -41,7 +43,9 @@ TEST(OptionsTest, ReadsEachOptionInBothSpellings) {
     EXPECT_EQ(options.host, c.host);
     EXPECT_EQ(options.port, c.port);
     EXPECT_EQ(options.operation_delay, c.delay);
-    EXPECT_EQ(options.project_file, c.project_file);
+    // In the platform's own separators.
+    EXPECT_EQ(options.project_file,
+              std::filesystem::path(c.project_file).make_preferred().string());
     EXPECT_FALSE(options.help);
   }
 }

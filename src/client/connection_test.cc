@@ -10,6 +10,7 @@
 #include "support/fake_grpc_server.h"
 #include "support/fake_token_endpoint.h"
 #include "support/local_ports.h"
+#include "support/platform.h"
 #include "support/test_certificates.h"
 
 namespace nimbo::client {
@@ -159,7 +160,7 @@ TEST(ConnectionTest, DeadlinePassingOnASlowServerIsDeadlineExceeded) {
 
 // gRPC's wording of a refused connection, which the local-service rewrite must recognise:
 // "failed to connect to all addresses; last error: UNKNOWN: ipv4:127.0.0.1:<port>: Failed to
-// connect to remote host: Connection refused".
+// connect to remote host: Connection refused". Its Windows transport says only "WSA Error".
 TEST(ConnectionTest, ClosedPortIsUnavailableFailedToConnectConnectionRefused) {
   const std::string target = "127.0.0.1:" + std::to_string(testing::ClosedLocalPort());
   auto connection = MustDial({target, false, nullptr, "nimbo/1"});
@@ -168,9 +169,12 @@ TEST(ConnectionTest, ClosedPortIsUnavailableFailedToConnectConnectionRefused) {
 
   ASSERT_TRUE(err.grpc_status().has_value()) << err.text();
   EXPECT_EQ(err.grpc_status()->code, 14);
-  EXPECT_EQ(err.grpc_status()->message,
-            "failed to connect to all addresses; last error: UNKNOWN: ipv4:" + target +
-                ": Failed to connect to remote host: Connection refused");
+  EXPECT_EQ(
+      err.grpc_status()->message,
+      "failed to connect to all addresses; last error: " +
+          (testing::kOnWindows ? "UNAVAILABLE: ipv4:" + target + ": WSA Error"
+                               : "UNKNOWN: ipv4:" + target +
+                                     ": Failed to connect to remote host: Connection refused"));
 }
 
 TEST(ConnectionTest, DiallingTheSameOptionsAgainReusesTheConnection) {

@@ -11,6 +11,7 @@
 #include "e2e/process.h"
 #include "support/files.h"
 #include "support/golden.h"
+#include "support/pattern.h"
 #include "support/temp_dir.h"
 
 namespace nimbo::testing {
@@ -151,7 +152,7 @@ TEST(DocTest, JsonModeReportsFailureAsJsonLine) {
   ProcessResult r = RunNimbo({"doc", "--json", "-o", file});
   EXPECT_EQ(r.status, 1);
   EXPECT_THAT(r.out,
-              ::testing::MatchesRegex(
+              MatchesPattern(
                   "\\{\"level\":\"error\",\"content\":\\{\"errorCode\":1,\"errorMessage\":"
                   "\"Encountered an error during command execution: failed to create "
                   "output directory: .*: not a directory\"\\},\"timestamp\":\"[0-9TZ:-]+\"\\}\n"));

@@ -11,12 +11,11 @@
 #include "e2e/process.h"
 #include "support/fake_grpc_server.h"
 #include "support/interrupts.h"
+#include "support/pattern.h"
 #include "support/temp_dir.h"
 
 namespace nimbo::testing {
 namespace {
-
-using ::testing::MatchesRegex;
 
 struct Case {
   std::string name;
@@ -82,7 +81,7 @@ TEST_P(InterruptTest, StopsWaitingWithOneWarningAndTheSignalsStatus) {
 
   EXPECT_EQ(r.signal, 0) << "killed by signal " << r.signal;
   EXPECT_EQ(r.status, c.status) << r.out << r.err;
-  EXPECT_THAT(r.err, MatchesRegex(c.errPattern));
+  EXPECT_THAT(r.err, MatchesPattern(c.errPattern));
   EXPECT_EQ(r.out, "");
   // Neither a poll's own time-out (10 s) nor the hanging server held the process back.
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));

@@ -7,11 +7,10 @@
 #include "e2e/process.h"
 #include "support/fake_grpc_server.h"
 #include "support/golden.h"
+#include "support/pattern.h"
 
 namespace nimbo::testing {
 namespace {
-
-using ::testing::MatchesRegex;
 
 class ServiceTest : public ::testing::Test {
  protected:
@@ -37,8 +36,8 @@ TEST_F(ServiceTest, HealthCheckPrintsStatusByNameInBothModes) {
   ProcessResult json = run({"alpha", "service", "health-check", "--json"});
   EXPECT_EQ(json.status, 0);
   EXPECT_THAT(json.out,
-              MatchesRegex("\\{\"level\":\"info\",\"content\":\\{\"status\":\"UNHEALTHY\"\\},"
-                           "\"timestamp\":\"[^\"]+\"\\}\n"));
+              MatchesPattern("\\{\"level\":\"info\",\"content\":\\{\"status\":\"UNHEALTHY\"\\},"
+                             "\"timestamp\":\"[^\"]+\"\\}\n"));
 }
 
 TEST_F(ServiceTest, DefaultValuesPrintAnEmptyObject) {
@@ -46,7 +45,7 @@ TEST_F(ServiceTest, DefaultValuesPrintAnEmptyObject) {
   ProcessResult json = run({"alpha", "service", "project-info", "--json"});
   EXPECT_THAT(
       json.out,
-      MatchesRegex("\\{\"level\":\"info\",\"content\":\\{\\},\"timestamp\":\"[^\"]+\"\\}\n"));
+      MatchesPattern("\\{\"level\":\"info\",\"content\":\\{\\},\"timestamp\":\"[^\"]+\"\\}\n"));
 }
 
 TEST_F(ServiceTest, ProjectInfoPrintsThePath) {

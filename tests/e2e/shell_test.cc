@@ -9,13 +9,13 @@
 #include "e2e/expected_text.h"
 #include "e2e/process.h"
 #include "support/golden.h"
+#include "support/pattern.h"
 #include "support/temp_dir.h"
 
 namespace nimbo::testing {
 namespace {
 
 using ::testing::HasSubstr;
-using ::testing::MatchesRegex;
 
 struct HelpCase {
   std::string golden;
@@ -61,8 +61,8 @@ TEST(VersionTest, HumanModePrintsWhiteLine) {
   ProcessResult r = RunNimbo({"version"});
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.err, "");
-  EXPECT_THAT(r.out,
-              MatchesRegex("\x1b\\[37mCLI version: [0-9]{8}\\.[0-9]{6}\\.[0-9a-f]{10}\x1b\\[0m\n"));
+  EXPECT_THAT(r.out, MatchesPattern(
+                         "\x1b\\[37mCLI version: [0-9]{8}\\.[0-9]{6}\\.[0-9a-f]{10}\x1b\\[0m\n"));
 }
 
 TEST(VersionTest, JsonModePrintsOneLineWithOnlyVersion) {
@@ -70,7 +70,7 @@ TEST(VersionTest, JsonModePrintsOneLineWithOnlyVersion) {
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.err, "");
   EXPECT_THAT(r.out,
-              MatchesRegex(
+              MatchesPattern(
                   "\\{\"level\":\"info\",\"content\":\\{\"version\":\"[0-9.a-f]+\"\\},"
                   "\"timestamp\":\"[0-9]{4}-[0-9]{2}-[0-9]{2}T[0-9]{2}:[0-9]{2}:[0-9]{2}Z\"\\}\n"));
 }
@@ -92,7 +92,7 @@ TEST(VersionTest, DebugLevelLogsDiagnosticLineFirst) {
                            " version --log_level debug' in '" + dir.path() + "'. Version: '";
   EXPECT_EQ(r.err.substr(0, line.size()), line);
   EXPECT_THAT(r.err.substr(std::min(line.size(), r.err.size())),
-              MatchesRegex("[0-9]{8}\\.[0-9]{6}\\.[0-9a-f]{10}'\n"));
+              MatchesPattern("[0-9]{8}\\.[0-9]{6}\\.[0-9a-f]{10}'\n"));
   EXPECT_THAT(r.out, HasSubstr("CLI version: "));
 }
 
@@ -129,10 +129,11 @@ TEST(ErrorExitTest, UnknownCommandWithoutSuggestion) {
 TEST(ErrorExitTest, FlagErrorModeDependsOnWhereJsonStands) {
   ProcessResult jsonFirst = RunNimbo({"--json", "--bogus", "version"});
   EXPECT_EQ(jsonFirst.status, 1);
-  EXPECT_THAT(jsonFirst.out,
-              MatchesRegex("\\{\"level\":\"error\",\"content\":\\{\"errorCode\":1,\"errorMessage\":"
-                           "\"Encountered an error during command execution: unknown flag: "
-                           "--bogus\"\\},\"timestamp\":\"[^\"]+\"\\}\n"));
+  EXPECT_THAT(
+      jsonFirst.out,
+      MatchesPattern("\\{\"level\":\"error\",\"content\":\\{\"errorCode\":1,\"errorMessage\":"
+                     "\"Encountered an error during command execution: unknown flag: "
+                     "--bogus\"\\},\"timestamp\":\"[^\"]+\"\\}\n"));
 
   ProcessResult jsonAfter = RunNimbo({"--bogus", "--json", "version"});
   EXPECT_EQ(jsonAfter.status, 1);

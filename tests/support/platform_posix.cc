@@ -1,0 +1,7 @@
+#include "support/platform.h"
+
+namespace nimbo::testing {
+
+bool RunningUnderWine() { return false; }
+
+}  // namespace nimbo::testing
