@@ -11,6 +11,7 @@
 #include "auth/token.h"
 #include "base/error.h"
 #include "base/io.h"
+#include "base/platform.h"
 #include "base/result.h"
 
 namespace nimbo::auth {
@@ -21,12 +22,6 @@ class TokenSource {
   virtual ~TokenSource() = default;
   virtual Result<Token> GetToken() = 0;
 };
-
-#ifdef _WIN32
-inline constexpr bool kWindows = true;
-#else
-inline constexpr bool kWindows = false;
-#endif
 
 using EnvLookup = std::function<std::optional<std::string>(const std::string& name)>;
 using Clock = std::function<std::chrono::system_clock::time_point()>;

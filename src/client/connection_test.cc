@@ -7,10 +7,10 @@
 
 #include "auth/refresh_token_source.h"
 #include "auth/reuse_token_source.h"
+#include "base/platform.h"
 #include "support/fake_grpc_server.h"
 #include "support/fake_token_endpoint.h"
 #include "support/local_ports.h"
-#include "support/platform.h"
 #include "support/test_certificates.h"
 
 namespace nimbo::client {
@@ -169,12 +169,11 @@ TEST(ConnectionTest, ClosedPortIsUnavailableFailedToConnectConnectionRefused) {
 
   ASSERT_TRUE(err.grpc_status().has_value()) << err.text();
   EXPECT_EQ(err.grpc_status()->code, 14);
-  EXPECT_EQ(
-      err.grpc_status()->message,
-      "failed to connect to all addresses; last error: " +
-          (testing::kOnWindows ? "UNAVAILABLE: ipv4:" + target + ": WSA Error"
-                               : "UNKNOWN: ipv4:" + target +
-                                     ": Failed to connect to remote host: Connection refused"));
+  EXPECT_EQ(err.grpc_status()->message,
+            "failed to connect to all addresses; last error: " +
+                (kWindows ? "UNAVAILABLE: ipv4:" + target + ": WSA Error"
+                          : "UNKNOWN: ipv4:" + target +
+                                ": Failed to connect to remote host: Connection refused"));
 }
 
 TEST(ConnectionTest, DiallingTheSameOptionsAgainReusesTheConnection) {

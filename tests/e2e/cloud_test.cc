@@ -7,12 +7,12 @@
 #include <sstream>
 
 #include "auth/oauth_config.h"
+#include "base/platform.h"
 #include "cmds/entry.h"
 #include "cmds/root.h"
 #include "external_protos/corvane/gridara/deployment/v1alpha1/deployment.pb.h"
 #include "support/fake_grpc_server.h"
 #include "support/fake_token_endpoint.h"
-#include "support/platform.h"
 #include "support/temp_dir.h"
 #include "support/test_certificates.h"
 
@@ -178,8 +178,8 @@ TEST_F(CloudModeTest, LocalModeIgnoresAMissingRefreshTokenFile) {
   EXPECT_EQ(r.status, 4);
   // Windows's transport words a refused connection as "WSA Error", which the hint does not
   // recognise yet.
-  EXPECT_THAT(r.out, HasSubstr(kOnWindows ? "Encountered connection error: status code Unavailable"
-                                          : "Unable to connect to local API service."));
+  EXPECT_THAT(r.out, HasSubstr(kWindows ? "Encountered connection error: status code Unavailable"
+                                        : "Unable to connect to local API service."));
 }
 
 }  // namespace

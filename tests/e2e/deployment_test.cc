@@ -5,12 +5,12 @@
 #include <filesystem>
 #include <fstream>
 
+#include "base/platform.h"
 #include "e2e/expected_text.h"
 #include "e2e/platform_methods.h"
 #include "e2e/process.h"
 #include "support/fake_grpc_server.h"
 #include "support/pattern.h"
-#include "support/platform.h"
 
 namespace nimbo::testing {
 namespace {
@@ -371,7 +371,7 @@ TEST(UnreachableServiceTest, RefusedConnectionPointsToTheLocalService) {
   ProcessResult r =
       RunNimbo({"alpha", "deployment", "list", "-p", "my_project", "--endpoint", "127.0.0.1:1"});
   EXPECT_EQ(r.status, 4);
-  if (kOnWindows) {
+  if (kWindows) {
     // Windows's transport reports any failed connect as "WSA Error", which the local-service
     // hint does not recognise yet: the failure stays a plain connection error.
     EXPECT_THAT(r.out, HasSubstr("Encountered connection error: status code Unavailable: "));
