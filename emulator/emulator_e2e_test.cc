@@ -3,7 +3,6 @@
 #include <grpcpp/security/credentials.h>
 #include <gtest/gtest.h>
 
-#include <boost/asio/error.hpp>
 #include <filesystem>
 #include <memory>
 
@@ -60,11 +59,8 @@ TEST(EmulatorProcessTest, RefusesAPortInUseAndBadArguments) {
   ProcessResult taken = RunProcess(EmulatorBinary(), {"--listen", first.endpoint()});
   EXPECT_EQ(taken.status, 1);
   EXPECT_EQ(taken.out, "");
-  // The system's words: "Address already in use" on Linux.
-  const std::string in_use =
-      boost::system::error_code(boost::asio::error::address_in_use).message();
   EXPECT_EQ(taken.err,
-            "nimbo-emulator: cannot listen on " + first.endpoint() + ": " + in_use + "\n");
+            "nimbo-emulator: cannot listen on " + first.endpoint() + ": Address already in use\n");
 
   ProcessResult bad = RunProcess(EmulatorBinary(), {"--operation-delay", "soon"});
   EXPECT_EQ(bad.status, 2);
