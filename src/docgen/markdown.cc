@@ -12,7 +12,7 @@ namespace {
 
 // The parent's path and the use text, with " [flags]" when the command defines a visible flag
 // itself; inherited flags do not count.
-std::string useLine(cli::Command& cmd) {
+std::string UseLine(cli::Command& cmd) {
   std::string line = cmd.HasParent() ? cmd.Parent()->CommandPath() + " " + cmd.use : cmd.use;
   if (cmd.LocalFlags().HasAvailableFlags()) line += " [flags]";
   return line;
@@ -108,7 +108,7 @@ Result<std::string> genMarkdown(cli::Command& cmd, const OutputRegistry& registr
     page += "### Description\n\n" + escaped(cmd.long_desc) + "\n\n";
   }
   if (cmd.Runnable() && !cmd.HasSubCommands()) {
-    page += fmt::format("```shell\n{}\n```\n\n", useLine(cmd));
+    page += fmt::format("```shell\n{}\n```\n\n", UseLine(cmd));
   }
   if (!cmd.example.empty()) {
     page += fmt::format("### Examples\n\n```shell\n{}\n```\n\n", cmd.example);
