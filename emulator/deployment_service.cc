@@ -1,5 +1,7 @@
 #include "emulator/deployment_service.h"
 
+#include <utility>
+
 #include "emulator/deployment_filter.h"
 #include "emulator/status_error.h"
 #include "schema/validate.h"
@@ -27,19 +29,27 @@ Status CheckRequest(const google::protobuf::Message& request) {
   return Status::OK;
 }
 
+// Answers with the value of a result, or with the status of its error.
+template <typename T>
+Status Answer(Result<T> result, T* answer) {
+  if (!result.ok()) return ToGrpcStatus(result.error());
+  *answer = std::move(*result);
+  return Status::OK;
+}
+
 }  // namespace
 
 void DeploymentServiceImpl::FinishLater(const std::string& operation,
-                                        std::function<Error(dep::Deployment*)> step) {
+                                        std::function<Result<dep::Deployment>()> step) {
   // The task holds the stores, never the service: the timer queue may outlive the service
   // (its owner destroys the services first), never the stores.
   timers_.RunAfter(operation_delay_,
                    [&operations = operations_, operation, step = std::move(step)] {
-                     dep::Deployment deployment;
-                     if (Status status = ToGrpcStatus(step(&deployment)); !status.ok()) {
+                     const Result<dep::Deployment> deployment = step();
+                     if (Status status = ToGrpcStatus(deployment.error()); !status.ok()) {
                        operations.Fail(operation, status.error_code(), status.error_message());
                      } else {
-                       operations.Finish(operation, deployment);
+                       operations.Finish(operation, *deployment);
                      }
                    });
 }
@@ -48,41 +58,36 @@ Status DeploymentServiceImpl::ListDeployments(ServerContext*,
                                               const dep::ListDeploymentsRequest* request,
                                               dep::ListDeploymentsResponse* response) {
   if (Status bad = CheckRequest(*request); !bad.ok()) return bad;
-  return ToGrpcStatus(deployments_.List(*request, response));
+  return Answer(deployments_.List(*request), response);
 }
 
 Status DeploymentServiceImpl::GetDeployment(ServerContext*,
                                             const dep::GetDeploymentRequest* request,
                                             dep::GetDeploymentResponse* response) {
   if (Status bad = CheckRequest(*request); !bad.ok()) return bad;
-  dep::Deployment* deployment = response->mutable_deployment();
-  if (Error error = deployments_.Get(request->project_name(), request->id(), deployment)) {
-    return ToGrpcStatus(error);
-  }
-  ApplyView(request->view(), deployment);
-  return Status::OK;
+  Status status = Answer(deployments_.Get(request->project_name(), request->id()),
+                         response->mutable_deployment());
+  if (status.ok()) ApplyView(request->view(), response->mutable_deployment());
+  return status;
 }
 
 Status DeploymentServiceImpl::GetRunningDeploymentByName(
     ServerContext*, const dep::GetRunningDeploymentByNameRequest* request,
     dep::GetDeploymentResponse* response) {
   if (Status bad = CheckRequest(*request); !bad.ok()) return bad;
-  return ToGrpcStatus(deployments_.GetActiveByName(
-      request->project_name(), request->deployment_name(), response->mutable_deployment()));
+  return Answer(deployments_.GetActiveByName(request->project_name(), request->deployment_name()),
+                response->mutable_deployment());
 }
 
 Status DeploymentServiceImpl::CreateDeployment(ServerContext*,
                                                const dep::CreateDeploymentRequest* request,
                                                Operation* response) {
   if (Status bad = CheckRequest(*request); !bad.ok()) return bad;
-  dep::Deployment created;
-  if (Error error = deployments_.Create(request->deployment(), &created)) {
-    return ToGrpcStatus(error);
-  }
+  const Result<dep::Deployment> created = deployments_.Create(request->deployment());
+  if (!created.ok()) return ToGrpcStatus(created.error());
   *response = operations_.Start(dep::CreateDeploymentMetadata());
-  FinishLater(response->name(), [&store = deployments_, id = created.id()](dep::Deployment* out) {
-    return store.FinishStart(id, out);
-  });
+  FinishLater(response->name(),
+              [&store = deployments_, id = created->id()] { return store.FinishStart(id); });
   return Status::OK;
 }
 
@@ -92,9 +97,8 @@ Status DeploymentServiceImpl::DeleteDeployment(ServerContext*,
   if (Status bad = CheckRequest(*request); !bad.ok()) return bad;
   if (Error error = deployments_.BeginDelete(request->id())) return ToGrpcStatus(error);
   *response = operations_.Start(dep::DeleteDeploymentMetadata());
-  FinishLater(response->name(), [&store = deployments_, id = request->id()](dep::Deployment* out) {
-    return store.FinishDelete(id, out);
-  });
+  FinishLater(response->name(),
+              [&store = deployments_, id = request->id()] { return store.FinishDelete(id); });
   return Status::OK;
 }
 
@@ -102,8 +106,8 @@ Status DeploymentServiceImpl::UpdateDeployment(ServerContext*,
                                                const dep::UpdateDeploymentRequest* request,
                                                dep::UpdateDeploymentResponse* response) {
   if (Status bad = CheckRequest(*request); !bad.ok()) return bad;
-  return ToGrpcStatus(deployments_.Update(request->deployment(), request->update_mask(),
-                                          response->mutable_deployment()));
+  return Answer(deployments_.Update(request->deployment(), request->update_mask()),
+                response->mutable_deployment());
 }
 
 Status DeploymentServiceImpl::StopDeployment(ServerContext*,

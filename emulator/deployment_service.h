@@ -5,6 +5,7 @@
 #include <functional>
 #include <string>
 
+#include "base/result.h"
 #include "emulator/deployment_store.h"
 #include "emulator/operation_store.h"
 #include "emulator/timer_queue.h"
@@ -70,10 +71,11 @@ class DeploymentServiceImpl final
       corvane::gridara::deployment::v1alpha1::SetDeploymentWorkerRateLimitsResponse*) override;
 
  private:
-  // Finishes the operation after the delay with the deployment that `step` leaves, or with
-  // the status of its error.
-  void FinishLater(const std::string& operation,
-                   std::function<Error(corvane::gridara::deployment::v1alpha1::Deployment*)> step);
+  // Finishes the operation after the delay with the deployment that `step` gives, or with the
+  // status of its error.
+  void FinishLater(
+      const std::string& operation,
+      std::function<Result<corvane::gridara::deployment::v1alpha1::Deployment>()> step);
 
   DeploymentStore& deployments_;
   OperationStore& operations_;

@@ -99,7 +99,7 @@ void DeploymentStore::SetStopped(Deployment& deployment) {
   active_.erase({deployment.project_name(), deployment.name()});
 }
 
-Error DeploymentStore::Create(Deployment deployment, Deployment* created) {
+Result<DeploymentStore::Deployment> DeploymentStore::Create(Deployment deployment) {
   std::lock_guard lock(mu_);
   auto key = std::make_pair(deployment.project_name(), deployment.name());
   if (auto it = active_.find(key); it != active_.end()) {
@@ -114,11 +114,10 @@ Error DeploymentStore::Create(Deployment deployment, Deployment* created) {
   deployment.clear_start_time();
   deployment.clear_stop_time();
   active_.emplace(std::move(key), id);
-  *created = deployments_.emplace(id, std::move(deployment)).first->second;
-  return {};
+  return deployments_.emplace(id, std::move(deployment)).first->second;
 }
 
-Error DeploymentStore::FinishStart(const std::string& id, Deployment* out) {
+Result<DeploymentStore::Deployment> DeploymentStore::FinishStart(const std::string& id) {
   std::lock_guard lock(mu_);
   Deployment* d = Find(id, nullptr);
   if (d == nullptr) return NotFound(id);
@@ -129,8 +128,7 @@ Error DeploymentStore::FinishStart(const std::string& id, Deployment* out) {
   }
   d->set_status(Deployment::RUNNING);
   *d->mutable_start_time() = ToTimestamp(now_());
-  *out = *d;
-  return {};
+  return *d;
 }
 
 Error DeploymentStore::BeginDelete(const std::string& id) {
@@ -146,13 +144,12 @@ Error DeploymentStore::BeginDelete(const std::string& id) {
   return {};
 }
 
-Error DeploymentStore::FinishDelete(const std::string& id, Deployment* out) {
+Result<DeploymentStore::Deployment> DeploymentStore::FinishDelete(const std::string& id) {
   std::lock_guard lock(mu_);
   Deployment* d = Find(id, nullptr);
   if (d == nullptr) return NotFound(id);
   SetStopped(*d);
-  *out = *d;
-  return {};
+  return *d;
 }
 
 Error DeploymentStore::Stop(const std::string& project, const std::string& id) {
@@ -163,17 +160,16 @@ Error DeploymentStore::Stop(const std::string& project, const std::string& id) {
   return {};
 }
 
-Error DeploymentStore::Get(const std::string& project, const std::string& id,
-                           Deployment* out) const {
+Result<DeploymentStore::Deployment> DeploymentStore::Get(const std::string& project,
+                                                         const std::string& id) const {
   std::lock_guard lock(mu_);
   const Deployment* d = Find(id, &project);
   if (d == nullptr) return NotFound(id);
-  *out = *d;
-  return {};
+  return *d;
 }
 
-Error DeploymentStore::GetActiveByName(const std::string& project, const std::string& name,
-                                       Deployment* out) const {
+Result<DeploymentStore::Deployment> DeploymentStore::GetActiveByName(
+    const std::string& project, const std::string& name) const {
   std::lock_guard lock(mu_);
   auto it = active_.find({project, name});
   if (it == active_.end()) {
@@ -181,11 +177,11 @@ Error DeploymentStore::GetActiveByName(const std::string& project, const std::st
         StatusCode::NOT_FOUND,
         fmt::format("project \"{}\" has no running deployment named \"{}\"", project, name));
   }
-  *out = deployments_.at(it->second);
-  return {};
+  return deployments_.at(it->second);
 }
 
-Error DeploymentStore::Update(const Deployment& changes, const FieldMask& mask, Deployment* out) {
+Result<DeploymentStore::Deployment> DeploymentStore::Update(const Deployment& changes,
+                                                            const FieldMask& mask) {
   FieldMask paths = mask;
   if (paths.paths().empty()) {
     for (const std::string& field : UpdatableFields()) paths.add_paths(field);
@@ -198,8 +194,7 @@ Error DeploymentStore::Update(const Deployment& changes, const FieldMask& mask, 
   options.set_replace_message_fields(true);
   options.set_replace_repeated_fields(true);
   FieldMaskUtil::MergeMessageTo(changes, paths, options, d);
-  *out = *d;
-  return {};
+  return *d;
 }
 
 Error DeploymentStore::Modify(int64_t id, const std::function<void(Deployment&)>& change) {
@@ -210,8 +205,8 @@ Error DeploymentStore::Modify(int64_t id, const std::function<void(Deployment&)>
   return {};
 }
 
-Error DeploymentStore::List(const dep::ListDeploymentsRequest& request,
-                            dep::ListDeploymentsResponse* out) const {
+Result<dep::ListDeploymentsResponse> DeploymentStore::List(
+    const dep::ListDeploymentsRequest& request) const {
   int page_size = request.page_size() > 0 ? request.page_size() : kDefaultPageSize;
   uint64_t fingerprint = QueryFingerprint(request);
   int64_t after = 0;
@@ -224,20 +219,21 @@ Error DeploymentStore::List(const dep::ListDeploymentsRequest& request,
     }
     after = *last;
   }
+  dep::ListDeploymentsResponse page;
   std::lock_guard lock(mu_);
   int64_t last_id = after;
   for (auto it = deployments_.upper_bound(after); it != deployments_.end(); ++it) {
     if (!MatchesQuery(request, it->second)) continue;
-    if (out->deployments_size() == page_size) {
-      out->set_next_page_token(EncodePageToken(last_id, fingerprint));
+    if (page.deployments_size() == page_size) {
+      page.set_next_page_token(EncodePageToken(last_id, fingerprint));
       break;
     }
-    Deployment* d = out->add_deployments();
+    Deployment* d = page.add_deployments();
     *d = it->second;
     ApplyView(request.view(), d);
     last_id = it->first;
   }
-  return {};
+  return page;
 }
 
 }  // namespace nimbo::emulator

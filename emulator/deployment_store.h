@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "base/error.h"
+#include "base/result.h"
 #include "external_protos/corvane/gridara/deployment/v1alpha1/deployment.pb.h"
 
 namespace nimbo::emulator {
@@ -27,35 +28,35 @@ class DeploymentStore {
   // Adds the deployment as STARTING under a new id; what the server manages (id, status, start
   // and stop times) is not taken from the request. A project holds at most one deployment of a
   // name that is not STOPPED.
-  Error Create(Deployment deployment, Deployment* created);
+  Result<Deployment> Create(Deployment deployment);
 
   // STARTING becomes RUNNING with its start time. A deployment stopped in the meantime gives
   // ABORTED, as the start never finished.
-  Error FinishStart(const std::string& id, Deployment* out);
+  Result<Deployment> FinishStart(const std::string& id);
 
   // RUNNING or STARTING becomes STOPPING; stopping or stopped ones give FAILED_PRECONDITION.
   Error BeginDelete(const std::string& id);
 
   // Becomes STOPPED with its stop time (kept if it was already stopped).
-  Error FinishDelete(const std::string& id, Deployment* out);
+  Result<Deployment> FinishDelete(const std::string& id);
 
   // Stops at once. Stopping a stopped deployment changes nothing.
   Error Stop(const std::string& project, const std::string& id);
 
-  Error Get(const std::string& project, const std::string& id, Deployment* out) const;
-  Error GetActiveByName(const std::string& project, const std::string& name, Deployment* out) const;
+  Result<Deployment> Get(const std::string& project, const std::string& id) const;
+  Result<Deployment> GetActiveByName(const std::string& project, const std::string& name) const;
 
   // Copies the fields that `mask` names (all updatable ones when it is empty) from `changes` into
   // the stored deployment that `changes` identifies by project and id. Identity, status and
   // times, and what is read-only once created, cannot be named.
-  Error Update(const Deployment& changes, const google::protobuf::FieldMask& mask, Deployment* out);
+  Result<Deployment> Update(const Deployment& changes, const google::protobuf::FieldMask& mask);
 
   // Applies a change to the deployment with the numeric id.
   Error Modify(int64_t id, const std::function<void(Deployment&)>& change);
 
   // One page of the deployments that answer the query, after the page token's position.
-  Error List(const corvane::gridara::deployment::v1alpha1::ListDeploymentsRequest& request,
-             corvane::gridara::deployment::v1alpha1::ListDeploymentsResponse* out) const;
+  Result<corvane::gridara::deployment::v1alpha1::ListDeploymentsResponse> List(
+      const corvane::gridara::deployment::v1alpha1::ListDeploymentsRequest& request) const;
 
  private:
   // The stored deployment, or nullptr when none has the id (or it lives in another project,
