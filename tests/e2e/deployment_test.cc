@@ -4,6 +4,9 @@
 
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <nlohmann/json.hpp>
+#include <sstream>
 
 #include "e2e/expected_text.h"
 #include "e2e/platform_methods.h"
@@ -139,6 +142,51 @@ TEST_F(DeploymentTest, ErrorOnLaterPageKeepsEarlierPagesPrinted) {
   EXPECT_THAT(r.out,
               HasSubstr(Red("Encountered connection error: status code Internal: boom (error 4)")));
 }
+
+// A server that leads --all in a circle: the walk stops at the first token it already followed,
+// after printing every page up to there, and fails without a gRPC status.
+struct RepeatedTokenCase {
+  std::string name;
+  std::map<std::string, std::string> next;  // page token -> the next page's token
+  std::vector<std::string> printed_ids;     // ids of the pages printed, in order
+};
+
+class ListRepeatedTokenTest : public DeploymentTest,
+                              public ::testing::WithParamInterface<RepeatedTokenCase> {};
+
+TEST_P(ListRepeatedTokenTest, StopsAtTheFirstRepeatedToken) {
+  const auto next = GetParam().next;
+  platform.HandleUnary(kListDeployments, [next](const dpb::ListDeploymentsRequest& req,
+                                                dpb::ListDeploymentsResponse* resp) {
+    const std::string id = req.page_token().empty() ? "start" : req.page_token();
+    *resp = page(id, next.at(req.page_token()));
+    return grpc::Status::OK;
+  });
+  ProcessResult r = run({"alpha", "deployment", "list", "-p", "my_project", "--all", "--json"});
+  EXPECT_EQ(r.status, 1) << r.out << r.err;
+  std::vector<std::string> ids;
+  std::istringstream lines(r.out);
+  for (std::string line; std::getline(lines, line);) {
+    nlohmann::json entry = nlohmann::json::parse(line);
+    if (entry.at("level") == "info")
+      ids.push_back(entry.at("content").at("deployments")[0].at("id"));
+  }
+  EXPECT_EQ(ids, GetParam().printed_ids);
+  EXPECT_THAT(r.out,
+              HasSubstr(kCatchAll + "The service returned a page token that this listing already "
+                                    "followed; stopping instead of listing the same pages again "
+                                    "without end."));
+  EXPECT_EQ(platform.Requests(kListDeployments).size(), GetParam().printed_ids.size());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Walks, ListRepeatedTokenTest,
+    ::testing::Values(
+        RepeatedTokenCase{"SameTokenEveryPage", {{"", "t"}, {"t", "t"}}, {"start", "t"}},
+        RepeatedTokenCase{"CycleOverSeveralPages",
+                          {{"", "a"}, {"a", "b"}, {"b", "c"}, {"c", "d"}, {"d", "b"}},
+                          {"start", "a", "b", "c", "d"}}),
+    [](const auto& p) { return p.param.name; });
 
 struct RefusedCase {
   std::vector<std::string> args;
