@@ -9,7 +9,12 @@
 namespace nimbo::rpc {
 namespace {
 
+constexpr int kInvalidArgument = 3;
 constexpr int kNotFound = 5;
+constexpr int kPermissionDenied = 7;
+constexpr int kResourceExhausted = 8;
+constexpr int kUnimplemented = 12;
+constexpr int kUnauthenticated = 16;
 
 // The poll in flight, for the interrupt watcher to cancel.
 class InFlightPoll {
@@ -33,6 +38,19 @@ class InFlightPoll {
 
 bool isUserError(int code) { return code == kNotFound; }
 
+bool IsFinalPollFailure(int code) {
+  switch (code) {
+    case kInvalidArgument:
+    case kPermissionDenied:
+    case kResourceExhausted:
+    case kUnimplemented:
+    case kUnauthenticated:
+      return true;
+    default:
+      return isUserError(code);
+  }
+}
+
 Result<google::longrunning::Operation> OperationPoller::Poll(
     const google::longrunning::Operation& initial_op, OperationsClient& client) {
   InFlightPoll in_flight;
@@ -55,7 +73,7 @@ Result<google::longrunning::Operation> OperationPoller::Poll(
     }
     if (err) {
       const auto& status = err.grpc_status();
-      if (status && isUserError(status->code)) {
+      if (status && IsFinalPollFailure(status->code)) {
         return Error::Format("Long running operation failed with error {}: {}",
                              GrpcCodeName(status->code), status->message);
       }
