@@ -118,6 +118,7 @@ Result<HttpsResponse> Exchange(const HttpsUrl& url,
                                const std::function<Error(std::string)>& fail) {
   const auto deadline = std::chrono::steady_clock::now() + options.timeout;
   const std::string timed_out = fmt::format("no response within {}ms", options.timeout.count());
+  if (options.timeout <= std::chrono::milliseconds::zero()) return fail(timed_out);
   asio::io_context ioc;
   ssl::context tls(ssl::context::tls_client);
   error_code ec;

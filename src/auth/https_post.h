@@ -13,8 +13,8 @@ namespace nimbo::auth {
 struct HttpsOptions {
   // PEM file of the certificate authorities to trust; empty: the system's root store.
   std::string roots_file;
-  // Bound on the whole exchange (resolve, connect, TLS, request, response). The token request
-  // has no deadline of its own; this only keeps an unresponsive server from hanging the tool.
+  // Bound on the whole exchange (resolve, connect, TLS, request, response); at or below zero
+  // nothing is sent.
   std::chrono::milliseconds timeout = std::chrono::seconds(60);
 };
 

@@ -1,5 +1,7 @@
 #include "auth/token_source.h"
 
+#include <algorithm>
+
 #include "auth/refresh_token_source.h"
 #include "auth/reuse_token_source.h"
 #include "auth/slash_path.h"
@@ -13,8 +15,8 @@ std::string LocalRefreshTokenFilePath(const EnvLookup& getenv, bool windows) {
   return JoinSlashPath(dir, ".corvane/oauth2/oauth2_refresh_token");
 }
 
-Result<std::shared_ptr<TokenSource>> TokenSourceFromWellKnownLocation(const Io& io,
-                                                                      const OAuthConfig& config) {
+Result<std::shared_ptr<TokenSource>> TokenSourceFromWellKnownLocation(
+    const Io& io, const OAuthConfig& config, std::chrono::nanoseconds request_timeout) {
   Result<std::string> refresh_token = ReadWholeFile(LocalRefreshTokenFilePath(io.getenv));
   if (!refresh_token.ok()) {
     return Error::Format(
@@ -23,6 +25,8 @@ Result<std::shared_ptr<TokenSource>> TokenSourceFromWellKnownLocation(const Io& 
   }
   HttpsOptions https;
   https.roots_file = io.getenv("GRPC_DEFAULT_SSL_ROOTS_FILE_PATH").value_or("");
+  https.timeout = std::chrono::ceil<std::chrono::milliseconds>(std::clamp<std::chrono::nanoseconds>(
+      request_timeout, std::chrono::nanoseconds::zero(), kMaxTokenRequestTime));
   auto refreshing =
       std::make_shared<RefreshTokenSource>(config, *std::move(refresh_token), https, io.now);
   return std::shared_ptr<TokenSource>(

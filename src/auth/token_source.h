@@ -42,7 +42,11 @@ std::string LocalRefreshTokenFilePath(const EnvLookup& getenv, bool windows = kW
 // "no local refresh token found; please run `gridctl auth login` to retrieve a copy: <why>".
 // The HTTPS client trusts the system's roots, or the CA file named by
 // GRPC_DEFAULT_SSL_ROOTS_FILE_PATH (the variable with which tests point gRPC at a test CA).
+// Each token request, with its fallback, ends within `request_timeout`, and never takes more
+// than kMaxTokenRequestTime; a time-out at or below zero has passed already.
+inline constexpr std::chrono::seconds kMaxTokenRequestTime{60};
 Result<std::shared_ptr<TokenSource>> TokenSourceFromWellKnownLocation(
-    const Io& io, const OAuthConfig& config = DefaultOauthConfig());
+    const Io& io, const OAuthConfig& config = DefaultOauthConfig(),
+    std::chrono::nanoseconds request_timeout = kMaxTokenRequestTime);
 
 }  // namespace nimbo::auth

@@ -88,7 +88,7 @@ client::ClientOptions GlobalOpts::ToGRPCClientOpts(
 }
 
 Result<std::shared_ptr<client::Connection>> GlobalOpts::ToGRPCClientConn() const {
-  if (!tokens_) tokens_ = auth::TokenSourceFromWellKnownLocation(*io_, oauth_config_);
+  if (!tokens_) tokens_ = auth::TokenSourceFromWellKnownLocation(*io_, oauth_config_, timeout_);
   const Result<std::shared_ptr<auth::TokenSource>>& tokens = *tokens_;
   if (use_cloud_endpoint_ && !tokens.ok()) return tokens.error();
   return client::Dial(ToGRPCClientOpts(tokens.ok() ? *tokens : nullptr));

@@ -148,6 +148,20 @@ TEST_F(CloudModeTest, RefusedRefreshTokenFailsTheCallWithUnauthenticated) {
   EXPECT_TRUE(server.calls().empty());
 }
 
+TEST_F(CloudModeTest, TheRequestTimeoutBoundsTheTokenRequest) {
+  writeRefreshToken("rt");
+  tokens.SetHandler([](const FakeTokenEndpoint::Request&) { return FakeTokenEndpoint::Silence(); });
+  Outcome r = run(
+      {"alpha", "deployment", "list", "-p", "my_project", "--cloud", "--request-timeout=300ms"});
+  EXPECT_EQ(r.status, 4);
+  EXPECT_EQ(r.out,
+            "\x1b[91mEncountered connection error: status code Unauthenticated: transport: "
+            "Post \"" +
+                tokens.token_url() + "\": no response within 300ms (error 4)\x1b[0m\n");
+  EXPECT_EQ(tokens.requests().size(), 1u);  // no second request with form fields
+  EXPECT_TRUE(server.calls().empty());
+}
+
 TEST_F(CloudModeTest, EmptyRefreshTokenFileFailsWithoutAskingTheEndpoint) {
   writeRefreshToken("");
   Outcome r = run({"alpha", "deployment", "list", "-p", "my_project", "--cloud"});

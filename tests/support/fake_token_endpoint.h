@@ -23,7 +23,7 @@ class FakeTokenEndpoint {
     std::string body;                            // raw bytes
   };
   struct Response {
-    int status = 200;
+    int status = 200;  // 0: never answer, holding the connection open until the endpoint ends
     std::string content_type = "application/json";
     std::string body;
   };
@@ -47,6 +47,8 @@ class FakeTokenEndpoint {
                         const std::string& refresh_token = "");
   // A JSON body with the status, such as 400 and {"error":"invalid_grant"}.
   static Response Json(int status, std::string body);
+  // No answer at all: the request is read and the connection left open.
+  static Response Silence() { return Response{0, "", ""}; }
 
  private:
   struct Impl;
