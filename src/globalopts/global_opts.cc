@@ -2,6 +2,8 @@
 
 #include <fmt/format.h>
 
+#include <ostream>
+
 #include "base/result.h"
 #include "cli/completion.h"
 #include "errors/unknown_error_rewriting.h"
@@ -62,6 +64,10 @@ Result<std::unique_ptr<log::Logger>> GlobalOpts::ToLogger() const {
     raw->UserFacingError(&u);
     io->Exit(u.ExitCode());
   });
+  logger->SetOutputWriteErrorHandler([io](const std::string& why) {
+    ReportUnwrittenOutput(*io, why);
+    io->Exit(1);
+  });
   return logger;
 }
 
@@ -92,6 +98,10 @@ Result<std::shared_ptr<client::Connection>> GlobalOpts::ToGRPCClientConn() const
   const Result<std::shared_ptr<auth::TokenSource>>& tokens = *tokens_;
   if (use_cloud_endpoint_ && !tokens.ok()) return tokens.error();
   return client::Dial(ToGRPCClientOpts(tokens.ok() ? *tokens : nullptr));
+}
+
+void ReportUnwrittenOutput(Io& io, const std::string& why) {
+  *io.err << fmt::format("Failed to write to standard output: {}\n", why) << std::flush;
 }
 
 void HideCloudGlobalOption(cli::Command& cmd) {
