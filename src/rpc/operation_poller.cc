@@ -5,6 +5,7 @@
 
 #include "base/grpc_code.h"
 #include "base/interrupt.h"
+#include "text/line_breaks.h"
 
 namespace nimbo::rpc {
 namespace {
@@ -68,16 +69,17 @@ Result<google::longrunning::Operation> OperationPoller::Poll(
     in_flight.Finish();
     if (const int signo = wait.Signal(); signo != 0) {
       logger_.Warnf("Stopped waiting for operation {}; it goes on in the service.",
-                    initial_op.name());
+                    text::EscapeLineBreaks(initial_op.name()));
       io_.Exit(128 + signo);
     }
     if (err) {
       const auto& status = err.grpc_status();
       if (status && IsFinalPollFailure(status->code)) {
         return Error::Format("Long running operation failed with error {}: {}",
-                             GrpcCodeName(status->code), status->message);
+                             GrpcCodeName(status->code), text::EscapeLineBreaks(status->message));
       }
-      logger_.Warnf("Failed to get long running operation status: {}", err);
+      logger_.Warnf("Failed to get long running operation status: {}",
+                    text::EscapeLineBreaks(err.text()));
       current = initial_op;
       io_.sleep(poll_interval_);
       continue;

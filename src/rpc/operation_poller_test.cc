@@ -83,12 +83,13 @@ class OperationPollerTest : public ::testing::Test {
     io_.exit = [](int status) { throw ExitCalled{status}; };
   }
 
-  // Follows operations/7; the process's exit status when the poller ended the run.
-  std::variant<Result<Operation>, int> Follow(OperationsClient& client) {
+  // Follows the operation; the process's exit status when the poller ended the run.
+  std::variant<Result<Operation>, int> Follow(OperationsClient& client,
+                                              const std::string& name = "operations/7") {
     OperationPoller poller(
         *logger_, [] { return std::make_unique<grpc::ClientContext>(); }, io_, 3ms);
     try {
-      return poller.Poll(Pending("operations/7"), client);
+      return poller.Poll(Pending(name), client);
     } catch (const ExitCalled& e) {
       return e.status;
     }
@@ -169,6 +170,20 @@ INSTANTIATE_TEST_SUITE_P(
         PollFailureCase{grpc::StatusCode::ABORTED, "Aborted", false}),
     [](const auto& p) { return p.param.name; });
 
+// Server text inside the tool's own lines cannot start a line of its own.
+TEST_F(OperationPollerTest, LineBreaksOfTheServerStayInsideTheToolsLines) {
+  ScriptedOperations ops;
+  ops.answers = {
+      client::ErrorFromStatus(grpc::Status(grpc::StatusCode::UNAVAILABLE, "down\nFAKE: ok")),
+      client::ErrorFromStatus(grpc::Status(grpc::StatusCode::NOT_FOUND, "gone\r\nFAKE: ok"))};
+  auto result = Follow(ops);
+  ASSERT_TRUE(std::holds_alternative<Result<Operation>>(result));
+  EXPECT_EQ(std::get<Result<Operation>>(result).error().text(),
+            "Long running operation failed with error NotFound: gone\\r\\nFAKE: ok");
+  EXPECT_EQ(err_.str(), Yellow("Failed to get long running operation status: rpc error: code = "
+                               "Unavailable desc = down\\nFAKE: ok"));
+}
+
 TEST_F(OperationPollerTest, AnAnswerOverTheSizeLimitEndsTheWait) {
   testing::FakeGrpcServer server;
   server.Handle("/google.longrunning.Operations/GetOperation",
@@ -214,6 +229,19 @@ TEST_P(InterruptedWaitTest, SignalDuringAPauseStopsWaitingWithTheShellStatus) {
   EXPECT_EQ(ops.names.size(), 1u);
   EXPECT_EQ(err_.str(), stopped_);
   EXPECT_EQ(out_.str(), "");
+}
+
+TEST_P(InterruptedWaitTest, NameWithALineBreakStaysOnTheWarningsLine) {
+  ScriptedOperations ops;
+  ops.answers = {Pending("op\nFAKE: success")};
+  on_sleep_ = [signo = GetParam()] {
+    testing::InterruptSelf(signo);
+    SleepUnlessInterrupted(10s);
+  };
+  const auto result = Follow(ops, "op\nFAKE: success");
+  ASSERT_TRUE(std::holds_alternative<int>(result));
+  EXPECT_EQ(err_.str(),
+            Yellow("Stopped waiting for operation op\\nFAKE: success; it goes on in the service."));
 }
 
 TEST_P(InterruptedWaitTest, SignalCancelsThePollInFlight) {
