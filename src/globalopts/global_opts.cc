@@ -8,11 +8,13 @@
 #include "cli/completion.h"
 #include "errors/unknown_error_rewriting.h"
 #include "errors/user_facing_error.h"
+#include "globalopts/endpoint.h"
 #include "globalopts/version.h"
 #include "globalopts_build_settings.h"
 #include "log/human_logger.h"
 #include "log/level.h"
 #include "log/programmatic_logger.h"
+#include "text/go_quote.h"
 
 namespace nimbo::globalopts {
 
@@ -94,6 +96,15 @@ client::ClientOptions GlobalOpts::ToGRPCClientOpts(
 }
 
 Result<std::shared_ptr<client::Connection>> GlobalOpts::ToGRPCClientConn() const {
+  // The transport would read a port beyond 65535 modulo 2^16, and anything after the port as
+  // part of it: refuse what is not plainly host:port before dialling.
+  if (!use_cloud_endpoint_ && !IsHostPort(endpoint_)) {
+    return errors::NewUserFacingError(
+        "The endpoint {} is not valid. Please specify it as <host>:<port>, where <host> is a "
+        "host name, an IPv4 address or an IPv6 address in brackets and <port> is a number "
+        "from 1 to 65535, for example \"{}\".",
+        text::Quote(endpoint_), defaultLocalEndpoint);
+  }
   if (!tokens_) tokens_ = auth::TokenSourceFromWellKnownLocation(*io_, oauth_config_, timeout_);
   const Result<std::shared_ptr<auth::TokenSource>>& tokens = *tokens_;
   if (use_cloud_endpoint_ && !tokens.ok()) return tokens.error();

@@ -188,6 +188,22 @@ INSTANTIATE_TEST_SUITE_P(
                           {"start", "a", "b", "c", "d"}}),
     [](const auto& p) { return p.param.name; });
 
+// --endpoint is read as host:port and nothing else; a malformed one is refused before dialling.
+TEST_F(DeploymentTest, MalformedEndpointIsRefusedBeforeDialling) {
+  for (const std::string endpoint :
+       {"127.0.0.1:75412", "127.0.0.1:9876 ", "127.0.0.1:9876/x", "127.0.0.1", "127.0.0.1:0"}) {
+    ProcessResult r =
+        RunNimbo({"alpha", "deployment", "list", "-p", "my_project", "--endpoint", endpoint});
+    EXPECT_EQ(r.status, 1) << endpoint;
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.out, Red("The endpoint \"" + endpoint +
+                         "\" is not valid. Please specify it as <host>:<port>, where <host> is a "
+                         "host name, an IPv4 address or an IPv6 address in brackets and <port> is "
+                         "a number from 1 to 65535, for example \"127.0.0.1:9876\"."));
+  }
+  EXPECT_TRUE(platform.calls().empty());
+}
+
 struct RefusedCase {
   std::vector<std::string> args;
   std::string message;
