@@ -19,6 +19,7 @@
 #include "base/file_read.h"
 #include "base/result.h"
 #include "base/system_error_text.h"
+#include "base/time_arithmetic.h"
 
 namespace nimbo::auth {
 namespace {
@@ -116,7 +117,7 @@ Result<HttpsResponse> Exchange(const HttpsUrl& url,
                                const std::vector<std::pair<std::string, std::string>>& headers,
                                const std::string& body, const HttpsOptions& options,
                                const std::function<Error(std::string)>& fail) {
-  const auto deadline = std::chrono::steady_clock::now() + options.timeout;
+  const auto deadline = SaturatingAdd(std::chrono::steady_clock::now(), options.timeout);
   const std::string timed_out = fmt::format("no response within {}ms", options.timeout.count());
   if (options.timeout <= std::chrono::milliseconds::zero()) return fail(timed_out);
   asio::io_context ioc;

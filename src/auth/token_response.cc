@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "base/result.h"
+#include "base/time_arithmetic.h"
 #include "text/go_quote.h"
 
 namespace nimbo::auth {
@@ -92,7 +93,7 @@ Result<Token> TokenFromResponse(const HttpsResponse& response,
   token.access_token = *access;
   token.token_type = *type;
   token.refresh_token = *refresh;
-  if (*expires_in != 0) token.expiry = now + std::chrono::seconds(*expires_in);
+  if (*expires_in != 0) token.expiry = SaturatingAdd(now, std::chrono::seconds(*expires_in));
   return token;
 }
 

@@ -32,6 +32,11 @@ TEST(TokenResponseTest, ReadsTheGrantedToken) {
       {R"({"access_token":"a","expires_in":-5})", {"a", "", "", kNow - 5s}},
       {R"({"access_token":"a","expires_in":99999999999})",
        {"a", "", "", kNow + std::chrono::seconds(INT_MAX)}},
+      // Far beyond the clock's range: held at its earliest time, not wrapped into the future.
+      {R"({"access_token":"a","expires_in":-9223372036854775808})",
+       {"a", "", "", std::chrono::system_clock::time_point::min()}},
+      {R"({"access_token":"a","expires_in":"-9300000000"})",
+       {"a", "", "", std::chrono::system_clock::time_point::min()}},
   };
   for (const auto& c : cases) {
     const Result<Token> token = TokenFromResponse(Response(200, c.body, "OK"), kNow);

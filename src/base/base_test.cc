@@ -4,9 +4,26 @@
 #include <fstream>
 
 #include "base/file_read.h"
+#include "base/time_arithmetic.h"
 
 namespace nimbo {
 namespace {
+
+TEST(SaturatingAddTest, AddsWithinRangeAndHoldsAtTheEnds) {
+  using namespace std::chrono_literals;
+  using TimePoint = std::chrono::system_clock::time_point;
+  const TimePoint now = TimePoint() + 490000h;  // about 2025
+  EXPECT_EQ(SaturatingAdd(now, 10s), now + 10s);
+  EXPECT_EQ(SaturatingAdd(now, -10s), now - 10s);
+  EXPECT_EQ(SaturatingAdd(now, 0ns), now);
+  EXPECT_EQ(SaturatingAdd(now, std::chrono::nanoseconds::max()), TimePoint::max());
+  EXPECT_EQ(SaturatingAdd(now, std::chrono::hours(-5000000)), TimePoint::min());
+  EXPECT_EQ(SaturatingAdd(now, std::chrono::seconds::max()), TimePoint::max());
+  EXPECT_EQ(SaturatingAdd(now, std::chrono::seconds::min()), TimePoint::min());
+  EXPECT_EQ(SaturatingAdd(TimePoint::min(), -1s), TimePoint::min());
+  EXPECT_EQ(SaturatingAdd(TimePoint::max(), 1ns), TimePoint::max());
+  EXPECT_EQ(SaturatingAdd(TimePoint::min(), 1s), TimePoint::min() + 1s);
+}
 
 TEST(ReadWholeFileTest, ReadsBytesUnchangedAndReportsFailuresLikePathErrors) {
   auto dir = std::filesystem::temp_directory_path() / "nimbo_base_test";

@@ -5,6 +5,7 @@
 #include <ostream>
 
 #include "base/result.h"
+#include "base/time_arithmetic.h"
 #include "cli/completion.h"
 #include "errors/unknown_error_rewriting.h"
 #include "errors/user_facing_error.h"
@@ -75,8 +76,11 @@ Result<std::unique_ptr<log::Logger>> GlobalOpts::ToLogger() const {
 
 std::unique_ptr<grpc::ClientContext> GlobalOpts::ToContext() const {
   auto ctx = std::make_unique<grpc::ClientContext>();
-  ctx->set_deadline(std::chrono::system_clock::now() +
-                    std::chrono::duration_cast<std::chrono::system_clock::duration>(timeout_));
+  // A time-out at or below zero has passed already, however large; a huge one stays in the
+  // future instead of wrapping around.
+  const auto now = std::chrono::system_clock::now();
+  ctx->set_deadline(timeout_ <= std::chrono::nanoseconds::zero() ? now
+                                                                 : SaturatingAdd(now, timeout_));
   return ctx;
 }
 

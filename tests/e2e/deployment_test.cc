@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <map>
 #include <nlohmann/json.hpp>
 #include <sstream>
@@ -314,6 +315,20 @@ TEST_F(DeploymentTest, CreateSendsLaunchConfigByteForByteAndPrintsFinishedDeploy
   auto polls = platform.Requests(kGetOperation);
   ASSERT_EQ(polls.size(), 1u);
   EXPECT_EQ(polls[0].name(), "operations/1");
+}
+
+TEST_F(DeploymentTest, CreateWithAHugeNegativeRequestTimeoutFailsAtOnce) {
+  std::promise<void> release;
+  std::shared_future<void> released = release.get_future().share();
+  platform.Handle(kCreateDeployment.path, [released](const ReceivedCall&, std::string*) {
+    released.wait_for(std::chrono::seconds(30));
+    return grpc::Status::OK;
+  });
+  ProcessResult r = run({"alpha", "deployment", "create", "-p", "my_project", "-n", "my_dep", "-c",
+                         writeFile("config.json", "{}"), "--request-timeout=-500000h"});
+  EXPECT_EQ(r.status, 4);
+  EXPECT_THAT(r.out, HasSubstr("Encountered connection error: status code DeadlineExceeded: "));
+  release.set_value();
 }
 
 TEST_F(DeploymentTest, CreateWithEmptyFileStillSendsLaunchConfig) {
