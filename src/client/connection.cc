@@ -5,7 +5,9 @@
 #include <grpcpp/impl/codegen/proto_utils.h>
 #include <grpcpp/impl/rpc_method.h>
 #include <grpcpp/security/credentials.h>
+#include <grpcpp/support/byte_buffer.h>
 #include <grpcpp/support/channel_arguments.h>
+#include <grpcpp/support/proto_buffer_reader.h>
 
 #include <algorithm>
 #include <map>
@@ -76,9 +78,20 @@ Error Connection::Call(std::string_view method_path, grpc::ClientContext* ctx,
   const std::string method(method_path);
   const grpc::internal::RpcMethod rpc(method.c_str(), grpc::internal::RpcMethod::NORMAL_RPC,
                                       channel_);
-  return ErrorFromStatus(
-      grpc::internal::BlockingUnaryCall<google::protobuf::Message, google::protobuf::Message>(
-          channel_.get(), rpc, ctx, request, response));
+  // The answer is decoded here rather than by gRPC, which reports an answer it cannot decode
+  // (a text field holding bad UTF-8, say) as if the service had sent none.
+  grpc::ByteBuffer answer;
+  const grpc::Status status =
+      grpc::internal::BlockingUnaryCall<google::protobuf::Message, grpc::ByteBuffer>(
+          channel_.get(), rpc, ctx, request, &answer);
+  if (!status.ok()) return ErrorFromStatus(status);
+  grpc::ProtoBufferReader reader(&answer);
+  if (!reader.status().ok() || !response->ParseFromZeroCopyStream(&reader)) {
+    return ErrorFromStatus(grpc::Status(
+        grpc::StatusCode::INTERNAL,
+        "the service's answer to " + method + " cannot be decoded as " + response->GetTypeName()));
+  }
+  return Error();
 }
 
 Error ErrorFromStatus(const grpc::Status& status) {

@@ -130,6 +130,20 @@ TEST_F(DeploymentTest, PageTokenWithoutAllMakesOneRequestAndDoesNotFollow) {
   EXPECT_THAT(r.out, HasSubstr("\"nextPageToken\": \"next\""));
 }
 
+TEST_F(DeploymentTest, AnswerWithATextFieldThatIsNotUtf8IsReportedAsUndecodable) {
+  platform.HandleUnary(kListDeployments, [](const auto&, dpb::ListDeploymentsResponse* resp) {
+    *resp = page("1", "t\xff");
+    return grpc::Status::OK;
+  });
+  ProcessResult r = run({"alpha", "deployment", "list", "-p", "my_project"});
+  EXPECT_EQ(r.status, 4);
+  EXPECT_EQ(r.out, Red("Encountered connection error: status code Internal: the service's answer "
+                       "to " +
+                       kListDeployments.path +
+                       " cannot be decoded as "
+                       "corvane.gridara.deployment.v1alpha1.ListDeploymentsResponse (error 4)"));
+}
+
 TEST_F(DeploymentTest, ErrorOnLaterPageKeepsEarlierPagesPrinted) {
   platform.HandleUnary(kListDeployments, [](const dpb::ListDeploymentsRequest& req,
                                             dpb::ListDeploymentsResponse* resp) {
