@@ -162,6 +162,25 @@ TEST_F(CloudModeTest, TheRequestTimeoutBoundsTheTokenRequest) {
   EXPECT_TRUE(server.calls().empty());
 }
 
+// A gateway that echoes the request: neither output mode shows the refresh token or the client
+// secret, and the body is cut short.
+TEST_F(CloudModeTest, EchoedRequestInAnErrorBodyShowsNoSecret) {
+  writeRefreshToken("r3fr35h-t0k3n");
+  tokens.SetHandler([](const FakeTokenEndpoint::Request& req) {
+    return FakeTokenEndpoint::Response{502, "text/plain", req.body + std::string(1 << 20, '.')};
+  });
+  for (const bool json : {false, true}) {
+    std::vector<std::string> args = {"alpha", "deployment", "list", "-p", "my_project", "--cloud"};
+    if (json) args.push_back("--json");
+    Outcome r = run(args);
+    EXPECT_EQ(r.status, 4);
+    EXPECT_THAT(r.out, HasSubstr("refresh_token=[redacted]"));
+    EXPECT_THAT(r.out, ::testing::Not(HasSubstr("r3fr35h")));
+    EXPECT_THAT(r.out, ::testing::Not(HasSubstr("test-client-secret")));
+    EXPECT_LT(r.out.size(), 1000u);
+  }
+}
+
 TEST_F(CloudModeTest, EmptyRefreshTokenFileFailsWithoutAskingTheEndpoint) {
   writeRefreshToken("");
   Outcome r = run({"alpha", "deployment", "list", "-p", "my_project", "--cloud"});
