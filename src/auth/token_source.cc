@@ -10,14 +10,26 @@
 
 namespace nimbo::auth {
 
-std::string LocalRefreshTokenFilePath(const EnvLookup& getenv, bool windows) {
-  const std::string dir = getenv(windows ? "LOCALAPPDATA" : "HOME").value_or("");
-  return JoinSlashPath(dir, ".corvane/oauth2/oauth2_refresh_token");
+Result<std::string> LocalRefreshTokenFilePath(const EnvLookup& getenv, bool windows,
+                                              const HomeLookup& home_of_user) {
+  constexpr char kRelative[] = ".corvane/oauth2/oauth2_refresh_token";
+  std::string dir = getenv(windows ? "LOCALAPPDATA" : "HOME").value_or("");
+  if (dir.empty() && !windows) {
+    dir = home_of_user().value_or("");
+    if (dir.empty()) {
+      return Error::New(
+          "cannot find the home directory: HOME is not set and the password database names "
+          "none for this user");
+    }
+  }
+  return JoinSlashPath(dir, kRelative);
 }
 
 Result<std::shared_ptr<TokenSource>> TokenSourceFromWellKnownLocation(
     const Io& io, const OAuthConfig& config, std::chrono::nanoseconds request_timeout) {
-  Result<std::string> refresh_token = ReadWholeFile(LocalRefreshTokenFilePath(io.getenv));
+  const Result<std::string> path = LocalRefreshTokenFilePath(io.getenv);
+  Result<std::string> refresh_token =
+      path.ok() ? ReadWholeFile(*path) : Result<std::string>(path.error());
   if (!refresh_token.ok()) {
     return Error::Format(
         "no local refresh token found; please run `gridctl auth login` to retrieve a copy: {}",

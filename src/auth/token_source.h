@@ -12,6 +12,7 @@
 #include "base/error.h"
 #include "base/io.h"
 #include "base/result.h"
+#include "base/user_home.h"
 
 namespace nimbo::auth {
 
@@ -29,12 +30,17 @@ inline constexpr bool kWindows = false;
 #endif
 
 using EnvLookup = std::function<std::optional<std::string>(const std::string& name)>;
+// The user's home directory from the system's user database, or nullopt.
+using HomeLookup = std::function<std::optional<std::string>()>;
 using Clock = std::function<std::chrono::system_clock::time_point()>;
 
 // Where gridctl leaves the refresh token: $HOME (on Windows %LOCALAPPDATA%) joined with
 // ".corvane/oauth2/oauth2_refresh_token" as a slash-separated path, so a Windows directory
-// keeps its backslashes; relative to the working directory when the variable is empty or unset.
-std::string LocalRefreshTokenFilePath(const EnvLookup& getenv, bool windows = kWindows);
+// keeps its backslashes. When the variable is empty or unset, Windows looks relative to the
+// working directory; other systems take the home directory from `home_of_user` and fail when
+// it names none, for the working directory may belong to someone else.
+Result<std::string> LocalRefreshTokenFilePath(const EnvLookup& getenv, bool windows = kWindows,
+                                              const HomeLookup& home_of_user = HomeOfCurrentUser);
 
 // The tool's token source: the refresh token is the whole refresh-token file, byte for byte;
 // tokens come from `config`'s token endpoint and are reused until 10 seconds before they
