@@ -122,6 +122,11 @@ Result<HttpsResponse> Exchange(const HttpsUrl& url,
   if (options.timeout <= std::chrono::milliseconds::zero()) return fail(timed_out);
   asio::io_context ioc;
   ssl::context tls(ssl::context::tls_client);
+  // The refresh token travels over this connection: nothing older than TLS 1.2, as for the
+  // gRPC channel.
+  if (SSL_CTX_set_min_proto_version(tls.native_handle(), TLS1_2_VERSION) != 1) {
+    return fail("cannot set up TLS: no TLS 1.2");
+  }
   error_code ec;
   if (options.roots_file.empty()) {
     tls.set_default_verify_paths(ec);

@@ -28,9 +28,10 @@ struct HttpsResponse {
 };
 
 // POSTs `body` as application/x-www-form-urlencoded to an https URL, with the extra
-// `headers`, over one fresh TLS connection. The server must present a certificate for the
-// URL's host (name or IP address) that chains to the trusted roots. Any HTTP status is a
-// response; only failing to get one is an error, worded `Post "<url>": <reason>`.
+// `headers`, over one fresh TLS connection of version 1.2 or later. The server must present a
+// certificate for the URL's host (name or IP address) that chains to the trusted roots. Any
+// HTTP status is a response; only failing to get one is an error, worded
+// `Post "<url>": <reason>`.
 Result<HttpsResponse> HttpsPostForm(const std::string& url,
                                     const std::vector<std::pair<std::string, std::string>>& headers,
                                     const std::string& body, const HttpsOptions& options);

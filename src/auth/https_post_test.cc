@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include "support/environment.h"
 #include "support/fake_token_endpoint.h"
 #include "support/local_ports.h"
+#include "support/temp_dir.h"
 #include "support/test_certificates.h"
 
 namespace nimbo::auth {
@@ -67,6 +69,29 @@ TEST(HttpsPostTest, RefusesServersItCannotVerify) {
         << c.name;
     EXPECT_TRUE(endpoint.requests().empty()) << c.name;
   }
+}
+
+// Even where the machine's OpenSSL configuration allows the old protocols to every program
+// (security level 0, TLS 1.0 and later), the token request keeps its floor of TLS 1.2.
+TEST(HttpsPostTest, RefusesAServerThatOffersOnlyTls11) {
+  const testing::TempDir dir;
+  ASSERT_TRUE(testing::SetEnv("OPENSSL_CONF", dir.Write("openssl.cnf", R"(openssl_conf = init
+[init]
+ssl_conf = ssl
+[ssl]
+system_default = lenient
+[lenient]
+MinProtocol = TLSv1
+CipherString = DEFAULT:@SECLEVEL=0
+)")));
+  FakeTokenEndpoint endpoint(TestCertificates::Trusted(), FakeTokenEndpoint::Tls::kOnly1_1);
+  const std::string url = "https://localhost:" + std::to_string(endpoint.port()) + "/t";
+  const Result<HttpsResponse> response =
+      HttpsPostForm(url, {}, "refresh_token=r", Trusting(TestCertificates::Trusted()));
+  ASSERT_FALSE(response.ok());
+  EXPECT_EQ(response.error().text().rfind("Post \"" + url + "\": tls: handshake failed: ", 0), 0u)
+      << response.error().text();
+  EXPECT_TRUE(endpoint.requests().empty());
 }
 
 TEST(HttpsPostTest, ReportsFailuresToReachTheServer) {

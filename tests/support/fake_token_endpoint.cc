@@ -117,8 +117,17 @@ void FakeTokenEndpoint::Impl::Accept() {
   });
 }
 
-FakeTokenEndpoint::FakeTokenEndpoint(const TestCertificates& certs) : impl_(new Impl) {
+FakeTokenEndpoint::FakeTokenEndpoint(const TestCertificates& certs, Tls tls) : impl_(new Impl) {
   boost::system::error_code ec;
+  if (tls == Tls::kOnly1_1) {
+    // An old server: TLS 1.1 at most, with the weak ciphers that allows.
+    SSL_CTX* ctx = impl_->tls.native_handle();
+    if (SSL_CTX_set_min_proto_version(ctx, TLS1_1_VERSION) != 1 ||
+        SSL_CTX_set_max_proto_version(ctx, TLS1_1_VERSION) != 1 ||
+        SSL_CTX_set_cipher_list(ctx, "DEFAULT:@SECLEVEL=0") != 1) {
+      ADD_FAILURE() << "fake token endpoint cannot limit itself to TLS 1.1";
+    }
+  }
   impl_->tls.use_certificate_chain(asio::buffer(certs.server_cert_pem()), ec);
   if (!ec) impl_->tls.use_private_key(asio::buffer(certs.server_key_pem()), ssl::context::pem, ec);
   if (!ec) impl_->acceptor.open(tcp::v4(), ec);

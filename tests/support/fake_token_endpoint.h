@@ -29,7 +29,11 @@ class FakeTokenEndpoint {
   };
   using Handler = std::function<Response(const Request&)>;
 
-  explicit FakeTokenEndpoint(const TestCertificates& certs = TestCertificates::Trusted());
+  // The TLS versions the endpoint offers.
+  enum class Tls { kCurrent, kOnly1_1 };
+
+  explicit FakeTokenEndpoint(const TestCertificates& certs = TestCertificates::Trusted(),
+                             Tls tls = Tls::kCurrent);
   ~FakeTokenEndpoint();
   FakeTokenEndpoint(const FakeTokenEndpoint&) = delete;
   FakeTokenEndpoint& operator=(const FakeTokenEndpoint&) = delete;
