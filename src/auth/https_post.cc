@@ -16,6 +16,7 @@
 #include <functional>
 #include <optional>
 
+#include "auth/trusted_roots.h"
 #include "base/file_read.h"
 #include "base/result.h"
 #include "base/system_error_text.h"
@@ -87,13 +88,15 @@ std::optional<HttpsUrl> ParseHttpsUrl(std::string_view url, std::string* why) {
 }
 
 // Asks OpenSSL to check the peer's certificate against the host: its IP address SAN when the
-// host is an address, otherwise its DNS name, which then also goes out as SNI.
+// host is an address, otherwise its DNS name SAN, which then also goes out as SNI. A name in the
+// subject's common name alone does not count.
 bool CheckPeerFor(SSL* ssl, const std::string& host) {
   X509_VERIFY_PARAM* param = SSL_get0_param(ssl);
   error_code not_an_address;
   asio::ip::make_address(host, not_an_address);
   if (!not_an_address) return X509_VERIFY_PARAM_set1_ip_asc(param, host.c_str()) == 1;
-  X509_VERIFY_PARAM_set_hostflags(param, X509_CHECK_FLAG_NO_PARTIAL_WILDCARDS);
+  X509_VERIFY_PARAM_set_hostflags(
+      param, X509_CHECK_FLAG_NO_PARTIAL_WILDCARDS | X509_CHECK_FLAG_NEVER_CHECK_SUBJECT);
   // SSL_set_tlsext_host_name, spelled out: the macro casts away const C-style.
   return X509_VERIFY_PARAM_set1_host(param, host.c_str(), host.size()) == 1 &&
          SSL_ctrl(ssl, SSL_CTRL_SET_TLSEXT_HOSTNAME, TLSEXT_NAMETYPE_host_name,
@@ -129,12 +132,11 @@ Result<HttpsResponse> Exchange(const HttpsUrl& url,
   }
   error_code ec;
   if (options.roots_file.empty()) {
-    tls.set_default_verify_paths(ec);
-  } else {
-    Result<std::string> pem = ReadWholeFile(options.roots_file);
-    if (!pem.ok()) return fail("cannot load the trusted certificates: " + pem.error().text());
-    tls.add_certificate_authority(asio::buffer(*pem), ec);
+    return fail(std::string("cannot load the trusted certificates: ") + kNoTrustedRoots);
   }
+  Result<std::string> pem = ReadWholeFile(options.roots_file);
+  if (!pem.ok()) return fail("cannot load the trusted certificates: " + pem.error().text());
+  tls.add_certificate_authority(asio::buffer(*pem), ec);
   if (ec) return fail("cannot load the trusted certificates: " + ec.message());
   tls.set_verify_mode(ssl::verify_peer);
   ssl::stream<Tcp::socket> stream(ioc, tls);

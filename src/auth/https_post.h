@@ -11,7 +11,7 @@
 namespace nimbo::auth {
 
 struct HttpsOptions {
-  // PEM file of the certificate authorities to trust; empty: the system's root store.
+  // PEM file of the certificate authorities to trust (TrustedRootsFile); empty: trust nothing.
   std::string roots_file;
   // Bound on the whole exchange (resolve, connect, TLS, request, response); at or below zero
   // nothing is sent.

@@ -46,6 +46,7 @@ TEST(HttpsPostTest, PostsTheFormToANamedHostAndReturnsAnyStatus) {
 TEST(HttpsPostTest, RefusesServersItCannotVerify) {
   const TestCertificates other_ca;  // its own CA, unknown to the client
   const TestCertificates wrong_name("DNS:elsewhere.example");
+  const TestCertificates common_name_only("");
   const struct {
     const char* name;
     const TestCertificates& served;
@@ -58,6 +59,9 @@ TEST(HttpsPostTest, RefusesServersItCannotVerify) {
       {"IP not in the certificate", wrong_name, wrong_name, "127.0.0.1",
        "tls: failed to verify certificate: IP address mismatch"},
       {"name not in the certificate", wrong_name, wrong_name, "localhost",
+       "tls: failed to verify certificate: hostname mismatch"},
+      // The host only in the subject's common name, in no subject alternative name.
+      {"name only in the common name", common_name_only, common_name_only, "localhost",
        "tls: failed to verify certificate: hostname mismatch"},
   };
   for (const auto& c : cases) {

@@ -5,6 +5,7 @@
 #include "auth/refresh_token_source.h"
 #include "auth/reuse_token_source.h"
 #include "auth/slash_path.h"
+#include "auth/trusted_roots.h"
 #include "base/file_read.h"
 #include "base/result.h"
 
@@ -36,7 +37,7 @@ Result<std::shared_ptr<TokenSource>> TokenSourceFromWellKnownLocation(
         refresh_token.error().text());
   }
   HttpsOptions https;
-  https.roots_file = io.getenv("GRPC_DEFAULT_SSL_ROOTS_FILE_PATH").value_or("");
+  https.roots_file = TrustedRootsFile(io.getenv);
   https.timeout = std::chrono::ceil<std::chrono::milliseconds>(std::clamp<std::chrono::nanoseconds>(
       request_timeout, std::chrono::nanoseconds::zero(), kMaxTokenRequestTime));
   auto refreshing =

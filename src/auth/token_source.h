@@ -46,8 +46,7 @@ Result<std::string> LocalRefreshTokenFilePath(const EnvLookup& getenv, bool wind
 // tokens come from `config`'s token endpoint and are reused until 10 seconds before they
 // expire. Fails when the file cannot be read:
 // "no local refresh token found; please run `gridctl auth login` to retrieve a copy: <why>".
-// The HTTPS client trusts the system's roots, or the CA file named by
-// GRPC_DEFAULT_SSL_ROOTS_FILE_PATH (the variable with which tests point gRPC at a test CA).
+// The HTTPS client trusts the certificate authorities that TrustedRootsFile names.
 // Each token request, with its fallback, ends within `request_timeout`, and never takes more
 // than kMaxTokenRequestTime; a time-out at or below zero has passed already.
 inline constexpr std::chrono::seconds kMaxTokenRequestTime{60};

@@ -70,7 +70,7 @@ TEST(TokenSourceTest, RefreshTokenFileLiesBelowTheProfileDirectory) {
 struct ProfileFixture {
   ProfileFixture() {
     const std::string ca = testing::TestCertificates::Trusted().ca_file();
-    io.getenv = Env({{"HOME", home.path()}, {"GRPC_DEFAULT_SSL_ROOTS_FILE_PATH", ca}});
+    io.getenv = Env({{"HOME", home.path()}, {"SSL_CERT_FILE", ca}});
     io.now = [] { return std::chrono::system_clock::time_point() + std::chrono::hours(1000); };
     config.client_id = "id";
     config.client_secret = "secret";

@@ -4,6 +4,7 @@
 
 #include <ostream>
 
+#include "auth/trusted_roots.h"
 #include "base/result.h"
 #include "base/time_arithmetic.h"
 #include "cli/completion.h"
@@ -92,6 +93,7 @@ client::ClientOptions GlobalOpts::ToGRPCClientOpts(
     opts.target = cloud_endpoint_;
     opts.cloud = true;
     opts.token_source = std::move(tokens);
+    opts.roots_file = auth::TrustedRootsFile(io_->getenv);
   } else {
     opts.target = endpoint_;
     opts.cloud = false;

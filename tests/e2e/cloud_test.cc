@@ -62,7 +62,7 @@ class CloudModeTest : public ::testing::Test {
     io.getenv = [homeDir, processEnv](const std::string& name) -> std::optional<std::string> {
       if (name == "HOME") return homeDir;
       if (name == "NO_COLOR") return std::nullopt;  // the expected texts are coloured
-      return processEnv(name);  // GRPC_DEFAULT_SSL_ROOTS_FILE_PATH names the test CA
+      return processEnv(name);                      // SSL_CERT_FILE names the test CA
     };
     io.exit = [](int status) { throw ExitCalled{status}; };
 
