@@ -16,6 +16,7 @@
 #include <functional>
 #include <optional>
 
+#include "auth/host_resolver.h"
 #include "auth/trusted_roots.h"
 #include "base/file_read.h"
 #include "base/result.h"
@@ -83,6 +84,10 @@ std::optional<HttpsUrl> ParseHttpsUrl(std::string_view url, std::string* why) {
       return std::nullopt;
     }
   }
+  if (port.size() > 5 || (!port.empty() && std::stoul(std::string(port)) > 65535)) {
+    *why = fmt::format("invalid port \":{}\" after host", port);
+    return std::nullopt;
+  }
   out.port = port.empty() ? "443" : std::string(port);
   return out;
 }
@@ -146,17 +151,16 @@ Result<HttpsResponse> Exchange(const HttpsUrl& url,
   Tcp::socket& socket = stream.next_layer();
   bool done = false;
 
-  Tcp::resolver resolver(ioc);
-  Tcp::resolver::results_type endpoints;
-  resolver.async_resolve(url.host, url.port, [&](error_code e, Tcp::resolver::results_type r) {
-    ec = e;
-    endpoints = std::move(r);
-    done = true;
-  });
-  if (!Await(ioc, deadline, done, [&] { resolver.cancel(); })) return fail(timed_out);
-  if (ec) return fail(fmt::format("dial tcp: lookup {}: {}", url.host, LowerFirst(ec.message())));
+  const Result<std::vector<asio::ip::address>> addresses = ResolveHost(url.host, deadline);
+  if (!addresses.ok()) {
+    if (std::chrono::steady_clock::now() >= deadline) return fail(timed_out);
+    return fail(
+        fmt::format("dial tcp: lookup {}: {}", url.host, LowerFirst(addresses.error().text())));
+  }
+  std::vector<Tcp::endpoint> endpoints;
+  const auto port = static_cast<unsigned short>(std::stoul(url.port));
+  for (const asio::ip::address& address : *addresses) endpoints.emplace_back(address, port);
 
-  done = false;
   asio::async_connect(socket, endpoints, [&](error_code e, const Tcp::endpoint&) {
     ec = e;
     done = true;

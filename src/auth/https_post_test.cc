@@ -111,6 +111,7 @@ TEST(HttpsPostTest, ReportsFailuresToReachTheServer) {
       {"http://127.0.0.1/t", "", "unsupported protocol scheme \"http\""},
       {"https:///t", "", "no Host in request URL"},
       {"https://127.0.0.1:44x/t", "", "invalid port \":44x\" after host"},
+      {"https://127.0.0.1:65536/t", "", "invalid port \":65536\" after host"},
       {closed + "/t", "/nonexistent/ca.pem",
        "cannot load the trusted certificates: open /nonexistent/ca.pem: no such file or "
        "directory"},
