@@ -16,9 +16,12 @@
 #include <functional>
 #include <optional>
 
+#include "auth/host_resolver.h"
+#include "auth/trusted_roots.h"
 #include "base/file_read.h"
 #include "base/result.h"
 #include "base/system_error_text.h"
+#include "base/time_arithmetic.h"
 
 namespace nimbo::auth {
 namespace {
@@ -81,18 +84,24 @@ std::optional<HttpsUrl> ParseHttpsUrl(std::string_view url, std::string* why) {
       return std::nullopt;
     }
   }
+  if (port.size() > 5 || (!port.empty() && std::stoul(std::string(port)) > 65535)) {
+    *why = fmt::format("invalid port \":{}\" after host", port);
+    return std::nullopt;
+  }
   out.port = port.empty() ? "443" : std::string(port);
   return out;
 }
 
 // Asks OpenSSL to check the peer's certificate against the host: its IP address SAN when the
-// host is an address, otherwise its DNS name, which then also goes out as SNI.
+// host is an address, otherwise its DNS name SAN, which then also goes out as SNI. A name in the
+// subject's common name alone does not count.
 bool CheckPeerFor(SSL* ssl, const std::string& host) {
   X509_VERIFY_PARAM* param = SSL_get0_param(ssl);
   error_code not_an_address;
   asio::ip::make_address(host, not_an_address);
   if (!not_an_address) return X509_VERIFY_PARAM_set1_ip_asc(param, host.c_str()) == 1;
-  X509_VERIFY_PARAM_set_hostflags(param, X509_CHECK_FLAG_NO_PARTIAL_WILDCARDS);
+  X509_VERIFY_PARAM_set_hostflags(
+      param, X509_CHECK_FLAG_NO_PARTIAL_WILDCARDS | X509_CHECK_FLAG_NEVER_CHECK_SUBJECT);
   // SSL_set_tlsext_host_name, spelled out: the macro casts away const C-style.
   return X509_VERIFY_PARAM_set1_host(param, host.c_str(), host.size()) == 1 &&
          SSL_ctrl(ssl, SSL_CTRL_SET_TLSEXT_HOSTNAME, TLSEXT_NAMETYPE_host_name,
@@ -116,18 +125,23 @@ Result<HttpsResponse> Exchange(const HttpsUrl& url,
                                const std::vector<std::pair<std::string, std::string>>& headers,
                                const std::string& body, const HttpsOptions& options,
                                const std::function<Error(std::string)>& fail) {
-  const auto deadline = std::chrono::steady_clock::now() + options.timeout;
+  const auto deadline = SaturatingAdd(std::chrono::steady_clock::now(), options.timeout);
   const std::string timed_out = fmt::format("no response within {}ms", options.timeout.count());
+  if (options.timeout <= std::chrono::milliseconds::zero()) return fail(timed_out);
   asio::io_context ioc;
   ssl::context tls(ssl::context::tls_client);
+  // The refresh token travels over this connection: nothing older than TLS 1.2, as for the
+  // gRPC channel.
+  if (SSL_CTX_set_min_proto_version(tls.native_handle(), TLS1_2_VERSION) != 1) {
+    return fail("cannot set up TLS: no TLS 1.2");
+  }
   error_code ec;
   if (options.roots_file.empty()) {
-    tls.set_default_verify_paths(ec);
-  } else {
-    Result<std::string> pem = ReadWholeFile(options.roots_file);
-    if (!pem.ok()) return fail("cannot load the trusted certificates: " + pem.error().text());
-    tls.add_certificate_authority(asio::buffer(*pem), ec);
+    return fail(std::string("cannot load the trusted certificates: ") + kNoTrustedRoots);
   }
+  Result<std::string> pem = ReadWholeFile(options.roots_file);
+  if (!pem.ok()) return fail("cannot load the trusted certificates: " + pem.error().text());
+  tls.add_certificate_authority(asio::buffer(*pem), ec);
   if (ec) return fail("cannot load the trusted certificates: " + ec.message());
   tls.set_verify_mode(ssl::verify_peer);
   ssl::stream<Tcp::socket> stream(ioc, tls);
@@ -137,17 +151,16 @@ Result<HttpsResponse> Exchange(const HttpsUrl& url,
   Tcp::socket& socket = stream.next_layer();
   bool done = false;
 
-  Tcp::resolver resolver(ioc);
-  Tcp::resolver::results_type endpoints;
-  resolver.async_resolve(url.host, url.port, [&](error_code e, Tcp::resolver::results_type r) {
-    ec = e;
-    endpoints = std::move(r);
-    done = true;
-  });
-  if (!Await(ioc, deadline, done, [&] { resolver.cancel(); })) return fail(timed_out);
-  if (ec) return fail(fmt::format("dial tcp: lookup {}: {}", url.host, LowerFirst(ec.message())));
+  const Result<std::vector<asio::ip::address>> addresses = ResolveHost(url.host, deadline);
+  if (!addresses.ok()) {
+    if (std::chrono::steady_clock::now() >= deadline) return fail(timed_out);
+    return fail(
+        fmt::format("dial tcp: lookup {}: {}", url.host, LowerFirst(addresses.error().text())));
+  }
+  std::vector<Tcp::endpoint> endpoints;
+  const auto port = static_cast<unsigned short>(std::stoul(url.port));
+  for (const asio::ip::address& address : *addresses) endpoints.emplace_back(address, port);
 
-  done = false;
   asio::async_connect(socket, endpoints, [&](error_code e, const Tcp::endpoint&) {
     ec = e;
     done = true;

@@ -11,10 +11,10 @@
 namespace nimbo::auth {
 
 struct HttpsOptions {
-  // PEM file of the certificate authorities to trust; empty: the system's root store.
+  // PEM file of the certificate authorities to trust (TrustedRootsFile); empty: trust nothing.
   std::string roots_file;
-  // Bound on the whole exchange (resolve, connect, TLS, request, response). The token request
-  // has no deadline of its own; this only keeps an unresponsive server from hanging the tool.
+  // Bound on the whole exchange (resolve, connect, TLS, request, response); at or below zero
+  // nothing is sent.
   std::chrono::milliseconds timeout = std::chrono::seconds(60);
 };
 
@@ -28,9 +28,10 @@ struct HttpsResponse {
 };
 
 // POSTs `body` as application/x-www-form-urlencoded to an https URL, with the extra
-// `headers`, over one fresh TLS connection. The server must present a certificate for the
-// URL's host (name or IP address) that chains to the trusted roots. Any HTTP status is a
-// response; only failing to get one is an error, worded `Post "<url>": <reason>`.
+// `headers`, over one fresh TLS connection of version 1.2 or later. The server must present a
+// certificate for the URL's host (name or IP address) that chains to the trusted roots. Any
+// HTTP status is a response; only failing to get one is an error, worded
+// `Post "<url>": <reason>`.
 Result<HttpsResponse> HttpsPostForm(const std::string& url,
                                     const std::vector<std::pair<std::string, std::string>>& headers,
                                     const std::string& body, const HttpsOptions& options);

@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include "support/environment.h"
 #include "support/fake_token_endpoint.h"
 #include "support/local_ports.h"
+#include "support/temp_dir.h"
 #include "support/test_certificates.h"
 
 namespace nimbo::auth {
@@ -44,6 +46,7 @@ TEST(HttpsPostTest, PostsTheFormToANamedHostAndReturnsAnyStatus) {
 TEST(HttpsPostTest, RefusesServersItCannotVerify) {
   const TestCertificates other_ca;  // its own CA, unknown to the client
   const TestCertificates wrong_name("DNS:elsewhere.example");
+  const TestCertificates common_name_only("");
   const struct {
     const char* name;
     const TestCertificates& served;
@@ -57,6 +60,9 @@ TEST(HttpsPostTest, RefusesServersItCannotVerify) {
        "tls: failed to verify certificate: IP address mismatch"},
       {"name not in the certificate", wrong_name, wrong_name, "localhost",
        "tls: failed to verify certificate: hostname mismatch"},
+      // The host only in the subject's common name, in no subject alternative name.
+      {"name only in the common name", common_name_only, common_name_only, "localhost",
+       "tls: failed to verify certificate: hostname mismatch"},
   };
   for (const auto& c : cases) {
     FakeTokenEndpoint endpoint(c.served);
@@ -67,6 +73,29 @@ TEST(HttpsPostTest, RefusesServersItCannotVerify) {
         << c.name;
     EXPECT_TRUE(endpoint.requests().empty()) << c.name;
   }
+}
+
+// Even where the machine's OpenSSL configuration allows the old protocols to every program
+// (security level 0, TLS 1.0 and later), the token request keeps its floor of TLS 1.2.
+TEST(HttpsPostTest, RefusesAServerThatOffersOnlyTls11) {
+  const testing::TempDir dir;
+  ASSERT_TRUE(testing::SetEnv("OPENSSL_CONF", dir.Write("openssl.cnf", R"(openssl_conf = init
+[init]
+ssl_conf = ssl
+[ssl]
+system_default = lenient
+[lenient]
+MinProtocol = TLSv1
+CipherString = DEFAULT:@SECLEVEL=0
+)")));
+  FakeTokenEndpoint endpoint(TestCertificates::Trusted(), FakeTokenEndpoint::Tls::kOnly1_1);
+  const std::string url = "https://localhost:" + std::to_string(endpoint.port()) + "/t";
+  const Result<HttpsResponse> response =
+      HttpsPostForm(url, {}, "refresh_token=r", Trusting(TestCertificates::Trusted()));
+  ASSERT_FALSE(response.ok());
+  EXPECT_EQ(response.error().text().rfind("Post \"" + url + "\": tls: handshake failed: ", 0), 0u)
+      << response.error().text();
+  EXPECT_TRUE(endpoint.requests().empty());
 }
 
 TEST(HttpsPostTest, ReportsFailuresToReachTheServer) {
@@ -82,6 +111,7 @@ TEST(HttpsPostTest, ReportsFailuresToReachTheServer) {
       {"http://127.0.0.1/t", "", "unsupported protocol scheme \"http\""},
       {"https:///t", "", "no Host in request URL"},
       {"https://127.0.0.1:44x/t", "", "invalid port \":44x\" after host"},
+      {"https://127.0.0.1:65536/t", "", "invalid port \":65536\" after host"},
       {closed + "/t", "/nonexistent/ca.pem",
        "cannot load the trusted certificates: open /nonexistent/ca.pem: no such file or "
        "directory"},

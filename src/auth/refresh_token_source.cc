@@ -53,17 +53,24 @@ Result<Token> RefreshTokenSource::GetToken() {
   if (refresh_token_.empty()) {
     return Error::New("oauth2: token expired and refresh token is not set");
   }
+  const auto start = std::chrono::steady_clock::now();
   const std::optional<AuthStyle> known = styles_->Lookup(config_.token_url);
-  Result<Token> answer = Request(known.value_or(AuthStyle::kInHeader), refresh_token_);
-  if (!known) {
-    AuthStyle worked = AuthStyle::kInHeader;
-    if (!answer.ok()) {
-      worked = AuthStyle::kInParams;
-      answer = Request(worked, refresh_token_);
+  AuthStyle style = known.value_or(AuthStyle::kInHeader);
+  Result<HttpsResponse> response = Post(style, https_.timeout);
+  if (!known && response.ok() && (response->status == 400 || response->status == 401)) {
+    // The endpoint may want the client's credentials as form fields; try that in what is left
+    // of the time, and with none left report the refusal.
+    const auto left = https_.timeout - std::chrono::ceil<std::chrono::milliseconds>(
+                                           std::chrono::steady_clock::now() - start);
+    if (left > std::chrono::milliseconds::zero()) {
+      style = AuthStyle::kInParams;
+      response = Post(style, left);
     }
-    if (answer.ok()) styles_->Remember(config_.token_url, worked);
   }
+  if (!response.ok()) return response.error();
+  Result<Token> answer = TokenFromResponse(*response, now_());
   if (!answer.ok()) return answer.error();
+  if (!known) styles_->Remember(config_.token_url, style);
   Token token = *std::move(answer);
   if (token.refresh_token.empty()) {
     token.refresh_token = refresh_token_;
@@ -73,9 +80,10 @@ Result<Token> RefreshTokenSource::GetToken() {
   return token;
 }
 
-Result<Token> RefreshTokenSource::Request(AuthStyle style, const std::string& refresh_token) const {
+Result<HttpsResponse> RefreshTokenSource::Post(AuthStyle style,
+                                               std::chrono::milliseconds timeout) const {
   std::vector<std::pair<std::string, std::string>> fields = {{"grant_type", "refresh_token"},
-                                                             {"refresh_token", refresh_token}};
+                                                             {"refresh_token", refresh_token_}};
   std::vector<std::pair<std::string, std::string>> headers;
   if (style == AuthStyle::kInHeader) {
     headers.emplace_back("Authorization", "Basic " + Base64(FormEscape(config_.client_id) + ":" +
@@ -84,10 +92,9 @@ Result<Token> RefreshTokenSource::Request(AuthStyle style, const std::string& re
     if (!config_.client_id.empty()) fields.emplace_back("client_id", config_.client_id);
     if (!config_.client_secret.empty()) fields.emplace_back("client_secret", config_.client_secret);
   }
-  Result<HttpsResponse> response =
-      HttpsPostForm(config_.token_url, headers, EncodeForm(fields), https_);
-  if (!response.ok()) return response.error();
-  return TokenFromResponse(*response, now_());
+  HttpsOptions https = https_;
+  https.timeout = timeout;
+  return HttpsPostForm(config_.token_url, headers, EncodeForm(fields), https);
 }
 
 }  // namespace nimbo::auth

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -33,9 +34,11 @@ class AuthStyleCache {
 };
 
 // Fetches a new token on every call with the refresh-token grant. The client authenticates
-// with HTTP Basic first and, if that request fails, again with form fields; the style that
-// worked is remembered in `styles` for the token URL. A refresh token that the endpoint hands
-// back replaces the one in use, in memory only.
+// with HTTP Basic first and, if the endpoint refuses that with 400 or 401, again with form
+// fields; the style that worked is remembered in `styles` for the token URL. A request that got
+// no answer is not repeated, since it may have reached the endpoint. `https.timeout` bounds the
+// whole exchange, both requests together. A refresh token that the endpoint hands back
+// replaces the one in use, in memory only.
 class RefreshTokenSource final : public TokenSource {
  public:
   RefreshTokenSource(OAuthConfig config, std::string refresh_token, HttpsOptions https, Clock now,
@@ -44,7 +47,7 @@ class RefreshTokenSource final : public TokenSource {
   Result<Token> GetToken() override;
 
  private:
-  Result<Token> Request(AuthStyle style, const std::string& refresh_token) const;
+  Result<HttpsResponse> Post(AuthStyle style, std::chrono::milliseconds timeout) const;
 
   const OAuthConfig config_;
   const HttpsOptions https_;

@@ -24,13 +24,15 @@ FakeTokenEndpoint::Response RejectBasicAuth(const FakeTokenEndpoint::Request& re
 }
 
 struct RefreshFixture {
-  RefreshTokenSource Source(std::string refresh_token) {
+  RefreshTokenSource Source(std::string refresh_token,
+                            std::chrono::milliseconds timeout = std::chrono::seconds(60)) {
     OAuthConfig config;
     config.client_id = "nimbo client";
     config.client_secret = "s3cr+t";
     config.token_url = endpoint.token_url();
     HttpsOptions https;
     https.roots_file = testing::TestCertificates::Trusted().ca_file();
+    https.timeout = timeout;
     return RefreshTokenSource(
         config, std::move(refresh_token), https, [] { return kNow; }, &styles);
   }
@@ -119,6 +121,67 @@ TEST(RefreshTokenSourceTest, RefusedRefreshTokenFailsAfterBothStyles) {
             R"(oauth2: "invalid_grant" "Token is not active")");
   EXPECT_EQ(f.endpoint.requests().size(), 2u);
   EXPECT_FALSE(f.styles.Lookup(f.endpoint.token_url()).has_value());
+}
+
+// Only a refusal of the client's Basic credentials (400 or 401) is worth a second request with
+// form fields; any other answer is the outcome.
+struct FirstAnswerCase {
+  std::string name;
+  FakeTokenEndpoint::Response answer;
+  size_t requests;
+};
+void PrintTo(const FirstAnswerCase& c, std::ostream* os) { *os << c.name; }
+
+class FallbackTest : public ::testing::TestWithParam<FirstAnswerCase> {};
+
+TEST_P(FallbackTest, FormFieldsOnlyAfterTheEndpointRefusedBasicAuthentication) {
+  RefreshFixture f;
+  const FakeTokenEndpoint::Response first = GetParam().answer;
+  f.endpoint.SetHandler([first](const FakeTokenEndpoint::Request& request) {
+    if (request.headers.count("authorization") != 0) return first;
+    return FakeTokenEndpoint::Token("access-form", 3600);
+  });
+  const Result<Token> token = f.Source("r").GetToken();
+  const auto requests = f.endpoint.requests();
+  ASSERT_EQ(requests.size(), GetParam().requests);
+  if (GetParam().requests == 2) {
+    ASSERT_TRUE(token.ok()) << token.error().text();
+    EXPECT_EQ(token->access_token, "access-form");
+    EXPECT_EQ(f.styles.Lookup(f.endpoint.token_url()), AuthStyle::kInParams);
+  } else {
+    EXPECT_FALSE(token.ok());
+    EXPECT_FALSE(f.styles.Lookup(f.endpoint.token_url()).has_value());
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Answers, FallbackTest,
+    ::testing::Values(FirstAnswerCase{"BadRequest",
+                                      FakeTokenEndpoint::Json(400, R"({"error":"invalid_client"})"),
+                                      2},
+                      FirstAnswerCase{"Unauthorized", FakeTokenEndpoint::Json(401, "{}"), 2},
+                      FirstAnswerCase{"Forbidden", FakeTokenEndpoint::Json(403, "{}"), 1},
+                      FirstAnswerCase{"ServerError", FakeTokenEndpoint::Json(503, "busy"), 1},
+                      FirstAnswerCase{"ErrorWithOkStatus",
+                                      FakeTokenEndpoint::Json(200, R"({"error":"invalid_grant"})"),
+                                      1}),
+    [](const auto& p) { return p.param.name; });
+
+TEST(RefreshTokenSourceTest, SilentEndpointFailsAtTheTimeoutWithoutASecondRequest) {
+  RefreshFixture f;
+  f.endpoint.SetHandler(
+      [](const FakeTokenEndpoint::Request&) { return FakeTokenEndpoint::Silence(); });
+  const Result<Token> token = f.Source("r", 300ms).GetToken();
+  EXPECT_EQ(token.error().text(),
+            "Post \"" + f.endpoint.token_url() + "\": no response within 300ms");
+  EXPECT_EQ(f.endpoint.requests().size(), 1u);
+}
+
+TEST(RefreshTokenSourceTest, NoTimeLeftSendsNothing) {
+  RefreshFixture f;
+  EXPECT_EQ(f.Source("r", 0ms).GetToken().error().text(),
+            "Post \"" + f.endpoint.token_url() + "\": no response within 0ms");
+  EXPECT_TRUE(f.endpoint.requests().empty());
 }
 
 TEST(RefreshTokenSourceTest, EmptyRefreshTokenFailsWithoutARequest) {

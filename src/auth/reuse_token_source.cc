@@ -1,5 +1,7 @@
 #include "auth/reuse_token_source.h"
 
+#include "base/time_arithmetic.h"
+
 namespace nimbo::auth {
 
 ReuseTokenSource::ReuseTokenSource(std::shared_ptr<TokenSource> base, Clock now)
@@ -8,7 +10,7 @@ ReuseTokenSource::ReuseTokenSource(std::shared_ptr<TokenSource> base, Clock now)
 Result<Token> ReuseTokenSource::GetToken() {
   std::lock_guard lock(mu_);
   const bool valid = !current_.access_token.empty() &&
-                     (!current_.expiry || now_() < *current_.expiry - kExpiryMargin);
+                     (!current_.expiry || now_() < SaturatingAdd(*current_.expiry, -kExpiryMargin));
   if (valid) return current_;
   Result<Token> fresh = base_->GetToken();
   if (fresh.ok()) current_ = *fresh;

@@ -73,6 +73,25 @@ TEST(ReuseTokenSourceTest, TokenWithoutExpiryIsReusedForever) {
   EXPECT_EQ(f.base->fetches, 1);
 }
 
+// A token that expired at the clock's earliest time is expired: subtracting the margin from its
+// expiry must not wrap around to a time far in the future.
+TEST(ReuseTokenSourceTest, TokenExpiredAtTheEarliestTimeIsNotReused) {
+  class ExpiredSource : public TokenSource {
+   public:
+    Result<Token> GetToken() override {
+      Token token;
+      token.access_token = "token-" + std::to_string(++fetches);
+      token.expiry = TimePoint::min();
+      return token;
+    }
+    int fetches = 0;
+  };
+  auto base = std::make_shared<ExpiredSource>();
+  ReuseTokenSource source(base, [] { return TimePoint() + 1000h; });
+  EXPECT_EQ(source.GetToken()->access_token, "token-1");
+  EXPECT_EQ(source.GetToken()->access_token, "token-2");
+}
+
 TEST(ReuseTokenSourceTest, FailureIsReturnedAndTheNextCallTriesAgain) {
   ReuseFixture f(60s);
   f.base->failure = "oauth2: \"invalid_grant\"";

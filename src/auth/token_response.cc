@@ -8,7 +8,9 @@
 #include <optional>
 #include <string_view>
 
+#include "auth/response_excerpt.h"
 #include "base/result.h"
+#include "base/time_arithmetic.h"
 #include "text/go_quote.h"
 
 namespace nimbo::auth {
@@ -61,7 +63,7 @@ Result<Token> TokenFromResponse(const HttpsResponse& response,
                                 std::chrono::system_clock::time_point now) {
   const bool failed = response.status < 200 || response.status > 299;
   const Error status_error = Error::Format("oauth2: cannot fetch token: {}\nResponse: {}",
-                                           response.StatusText(), response.body);
+                                           response.StatusText(), ResponseExcerpt(response.body));
   json body = json::parse(response.body, nullptr, /*allow_exceptions=*/false);
   if (body.is_null()) body = json::object();  // a JSON null sets no field
   std::string why = body.is_discarded() ? "the body is not JSON" : "the body is not a JSON object";
@@ -81,9 +83,9 @@ Result<Token> TokenFromResponse(const HttpsResponse& response,
     return unparsable();
   }
   if (!code->empty()) {
-    std::string text = "oauth2: " + text::Quote(*code);
-    if (!description->empty()) text += " " + text::Quote(*description);
-    if (!uri->empty()) text += " " + text::Quote(*uri);
+    std::string text = "oauth2: " + text::Quote(ResponseExcerpt(*code));
+    if (!description->empty()) text += " " + text::Quote(ResponseExcerpt(*description));
+    if (!uri->empty()) text += " " + text::Quote(ResponseExcerpt(*uri));
     return Error::New(std::move(text));
   }
   if (failed) return status_error;
@@ -92,7 +94,7 @@ Result<Token> TokenFromResponse(const HttpsResponse& response,
   token.access_token = *access;
   token.token_type = *type;
   token.refresh_token = *refresh;
-  if (*expires_in != 0) token.expiry = now + std::chrono::seconds(*expires_in);
+  if (*expires_in != 0) token.expiry = SaturatingAdd(now, std::chrono::seconds(*expires_in));
   return token;
 }
 

@@ -16,6 +16,7 @@ namespace nimbo::auth {
 // - an "error" field, whatever the status: oauth2: "<error>" "<error_description>"
 //   "<error_uri>" (each quoted, the last two only when present);
 // - any other status outside 2xx: oauth2: cannot fetch token: <status>\nResponse: <body>;
+// where the texts of the endpoint appear as ResponseExcerpt shows them.
 // - a 2xx body that is no token response: oauth2: cannot parse json: <reason>;
 // - no access token: oauth2: server response missing access_token.
 Result<Token> TokenFromResponse(const HttpsResponse& response,

@@ -32,6 +32,11 @@ TEST(TokenResponseTest, ReadsTheGrantedToken) {
       {R"({"access_token":"a","expires_in":-5})", {"a", "", "", kNow - 5s}},
       {R"({"access_token":"a","expires_in":99999999999})",
        {"a", "", "", kNow + std::chrono::seconds(INT_MAX)}},
+      // Far beyond the clock's range: held at its earliest time, not wrapped into the future.
+      {R"({"access_token":"a","expires_in":-9223372036854775808})",
+       {"a", "", "", std::chrono::system_clock::time_point::min()}},
+      {R"({"access_token":"a","expires_in":"-9300000000"})",
+       {"a", "", "", std::chrono::system_clock::time_point::min()}},
   };
   for (const auto& c : cases) {
     const Result<Token> token = TokenFromResponse(Response(200, c.body, "OK"), kNow);
@@ -62,7 +67,8 @@ TEST(TokenResponseTest, ReportsWhyThereIsNoToken) {
        "oauth2: cannot fetch token: 500 Internal Server Error\nResponse: <html>oops</html>"},
       {503, "", "", "oauth2: cannot fetch token: 503\nResponse: "},
       {401, "Unauthorized", R"({"access_token":5})",
-       "oauth2: cannot fetch token: 401 Unauthorized\nResponse: {\"access_token\":5}"},
+       // A token in an error body is not shown, whatever its type.
+       "oauth2: cannot fetch token: 401 Unauthorized\nResponse: {\"access_token\":[redacted]}"},
       {200, "OK", "not json", "oauth2: cannot parse json: the body is not JSON"},
       {200, "OK", "[]", "oauth2: cannot parse json: the body is not a JSON object"},
       {200, "OK", R"({"access_token":5})",
@@ -78,6 +84,31 @@ TEST(TokenResponseTest, ReportsWhyThereIsNoToken) {
     EXPECT_EQ(TokenFromResponse(Response(c.status, c.body, c.reason), kNow).error().text(), c.want)
         << c.status << " " << c.body;
   }
+}
+
+// A gateway that echoes the request shows the refresh token and the client secret in its body.
+TEST(TokenResponseTest, ErrorBodiesAreRedactedAndCut) {
+  const std::string echo =
+      "POST /auth/v1/token\ngrant_type=refresh_token&refresh_token=r3fr35h"
+      "&client_secret=s3cr3t\n" +
+      std::string(8 << 20, '.');
+  const std::string text =
+      TokenFromResponse(Response(502, echo, "Bad Gateway"), kNow).error().text();
+  EXPECT_EQ(text.find("r3fr35h"), std::string::npos);
+  EXPECT_EQ(text.find("s3cr3t"), std::string::npos);
+  EXPECT_LT(text.size(), 500u);
+  EXPECT_EQ(
+      text.rfind("oauth2: cannot fetch token: 502 Bad Gateway\nResponse: POST /auth/v1/token\n"
+                 "grant_type=refresh_token&refresh_token=[redacted]&client_secret=[redacted]\n",
+                 0),
+      0u);
+  EXPECT_EQ(
+      TokenFromResponse(
+          Response(400, R"({"error":"invalid_grant","error_description":"refresh_token=abc"})"),
+          kNow)
+          .error()
+          .text(),
+      R"(oauth2: "invalid_grant" "refresh_token=[redacted]")");
 }
 
 TEST(TokenResponseTest, QuotesControlCharactersInErrorCodes) {

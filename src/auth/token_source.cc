@@ -1,28 +1,45 @@
 #include "auth/token_source.h"
 
+#include <algorithm>
+
 #include "auth/refresh_token_source.h"
 #include "auth/reuse_token_source.h"
 #include "auth/slash_path.h"
+#include "auth/trusted_roots.h"
 #include "base/file_read.h"
 #include "base/result.h"
 
 namespace nimbo::auth {
 
-std::string LocalRefreshTokenFilePath(const EnvLookup& getenv, bool windows) {
-  const std::string dir = getenv(windows ? "LOCALAPPDATA" : "HOME").value_or("");
-  return JoinSlashPath(dir, ".corvane/oauth2/oauth2_refresh_token");
+Result<std::string> LocalRefreshTokenFilePath(const EnvLookup& getenv, bool windows,
+                                              const HomeLookup& home_of_user) {
+  constexpr char kRelative[] = ".corvane/oauth2/oauth2_refresh_token";
+  std::string dir = getenv(windows ? "LOCALAPPDATA" : "HOME").value_or("");
+  if (dir.empty() && !windows) {
+    dir = home_of_user().value_or("");
+    if (dir.empty()) {
+      return Error::New(
+          "cannot find the home directory: HOME is not set and the password database names "
+          "none for this user");
+    }
+  }
+  return JoinSlashPath(dir, kRelative);
 }
 
-Result<std::shared_ptr<TokenSource>> TokenSourceFromWellKnownLocation(const Io& io,
-                                                                      const OAuthConfig& config) {
-  Result<std::string> refresh_token = ReadWholeFile(LocalRefreshTokenFilePath(io.getenv));
+Result<std::shared_ptr<TokenSource>> TokenSourceFromWellKnownLocation(
+    const Io& io, const OAuthConfig& config, std::chrono::nanoseconds request_timeout) {
+  const Result<std::string> path = LocalRefreshTokenFilePath(io.getenv);
+  Result<std::string> refresh_token =
+      path.ok() ? ReadWholeFile(*path) : Result<std::string>(path.error());
   if (!refresh_token.ok()) {
     return Error::Format(
         "no local refresh token found; please run `gridctl auth login` to retrieve a copy: {}",
         refresh_token.error().text());
   }
   HttpsOptions https;
-  https.roots_file = io.getenv("GRPC_DEFAULT_SSL_ROOTS_FILE_PATH").value_or("");
+  https.roots_file = TrustedRootsFile(io.getenv);
+  https.timeout = std::chrono::ceil<std::chrono::milliseconds>(std::clamp<std::chrono::nanoseconds>(
+      request_timeout, std::chrono::nanoseconds::zero(), kMaxTokenRequestTime));
   auto refreshing =
       std::make_shared<RefreshTokenSource>(config, *std::move(refresh_token), https, io.now);
   return std::shared_ptr<TokenSource>(

@@ -13,6 +13,7 @@
 #include "base/io.h"
 #include "base/platform.h"
 #include "base/result.h"
+#include "base/user_home.h"
 
 namespace nimbo::auth {
 
@@ -24,20 +25,28 @@ class TokenSource {
 };
 
 using EnvLookup = std::function<std::optional<std::string>(const std::string& name)>;
+// The user's home directory from the system's user database, or nullopt.
+using HomeLookup = std::function<std::optional<std::string>()>;
 using Clock = std::function<std::chrono::system_clock::time_point()>;
 
 // Where gridctl leaves the refresh token: $HOME (on Windows %LOCALAPPDATA%) joined with
 // ".corvane/oauth2/oauth2_refresh_token" as a slash-separated path, so a Windows directory
-// keeps its backslashes; relative to the working directory when the variable is empty or unset.
-std::string LocalRefreshTokenFilePath(const EnvLookup& getenv, bool windows = kWindows);
+// keeps its backslashes. When the variable is empty or unset, Windows looks relative to the
+// working directory; other systems take the home directory from `home_of_user` and fail when
+// it names none, for the working directory may belong to someone else.
+Result<std::string> LocalRefreshTokenFilePath(const EnvLookup& getenv, bool windows = kWindows,
+                                              const HomeLookup& home_of_user = HomeOfCurrentUser);
 
 // The tool's token source: the refresh token is the whole refresh-token file, byte for byte;
 // tokens come from `config`'s token endpoint and are reused until 10 seconds before they
 // expire. Fails when the file cannot be read:
 // "no local refresh token found; please run `gridctl auth login` to retrieve a copy: <why>".
-// The HTTPS client trusts the system's roots, or the CA file named by
-// GRPC_DEFAULT_SSL_ROOTS_FILE_PATH (the variable with which tests point gRPC at a test CA).
+// The HTTPS client trusts the certificate authorities that TrustedRootsFile names.
+// Each token request, with its fallback, ends within `request_timeout`, and never takes more
+// than kMaxTokenRequestTime; a time-out at or below zero has passed already.
+inline constexpr std::chrono::seconds kMaxTokenRequestTime{60};
 Result<std::shared_ptr<TokenSource>> TokenSourceFromWellKnownLocation(
-    const Io& io, const OAuthConfig& config = DefaultOauthConfig());
+    const Io& io, const OAuthConfig& config = DefaultOauthConfig(),
+    std::chrono::nanoseconds request_timeout = kMaxTokenRequestTime);
 
 }  // namespace nimbo::auth

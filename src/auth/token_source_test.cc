@@ -29,25 +29,40 @@ EnvLookup Env(std::map<std::string, std::string> vars) {
 }
 
 TEST(TokenSourceTest, RefreshTokenFileLiesBelowTheProfileDirectory) {
+  const HomeLookup from_passwd = [] { return std::optional<std::string>("/home/pw"); };
+  const HomeLookup no_home = [] { return std::optional<std::string>(); };
+  const std::string no_home_text =
+      "cannot find the home directory: HOME is not set and the password database names none "
+      "for this user";
   const struct {
     std::map<std::string, std::string> env;
     bool windows;
-    const char* want;
+    HomeLookup home;
+    std::string want;
   } cases[] = {
-      {{{"HOME", "/home/someone"}}, false, "/home/someone/.corvane/oauth2/oauth2_refresh_token"},
+      {{{"HOME", "/home/someone"}},
+       false,
+       no_home,
+       "/home/someone/.corvane/oauth2/oauth2_refresh_token"},
       {{{"HOME", "/home//someone/./x/../"}},
        false,
+       no_home,
        "/home/someone/.corvane/oauth2/oauth2_refresh_token"},
-      {{{"HOME", "/"}}, false, "/.corvane/oauth2/oauth2_refresh_token"},
-      {{{"HOME", ""}}, false, kRelativePath},
-      {{}, false, kRelativePath},
+      {{{"HOME", "/"}}, false, no_home, "/.corvane/oauth2/oauth2_refresh_token"},
+      // Without HOME, the password database names the home; never the working directory.
+      {{{"HOME", ""}}, false, from_passwd, "/home/pw/.corvane/oauth2/oauth2_refresh_token"},
+      {{}, false, from_passwd, "/home/pw/.corvane/oauth2/oauth2_refresh_token"},
+      {{}, false, no_home, no_home_text},
+      {{{"HOME", ""}}, false, no_home, no_home_text},
       {{{"HOME", "/home/someone"}, {"LOCALAPPDATA", "D:\\Users\\someone\\AppData\\Local"}},
        true,
+       from_passwd,
        "D:\\Users\\someone\\AppData\\Local/.corvane/oauth2/oauth2_refresh_token"},
-      {{{"HOME", "/home/someone"}}, true, kRelativePath},
+      {{{"HOME", "/home/someone"}}, true, from_passwd, kRelativePath},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(LocalRefreshTokenFilePath(Env(c.env), c.windows), c.want) << c.want;
+    const Result<std::string> path = LocalRefreshTokenFilePath(Env(c.env), c.windows, c.home);
+    EXPECT_EQ(path.ok() ? *path : path.error().text(), c.want) << c.want;
   }
 }
 
@@ -56,9 +71,7 @@ struct ProfileFixture {
   ProfileFixture() {
     const std::string ca = testing::TestCertificates::Trusted().ca_file();
     // The profile directory is HOME, or LOCALAPPDATA on Windows.
-    io.getenv = Env({{"HOME", home.path()},
-                     {"LOCALAPPDATA", home.path()},
-                     {"GRPC_DEFAULT_SSL_ROOTS_FILE_PATH", ca}});
+    io.getenv = Env({{"HOME", home.path()}, {"LOCALAPPDATA", home.path()}, {"SSL_CERT_FILE", ca}});
     io.now = [] { return std::chrono::system_clock::time_point() + std::chrono::hours(1000); };
     config.client_id = "id";
     config.client_secret = "secret";

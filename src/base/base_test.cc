@@ -4,9 +4,44 @@
 #include <fstream>
 
 #include "base/file_read.h"
+#include "base/time_arithmetic.h"
+#include "base/user_home.h"
 
 namespace nimbo {
 namespace {
+
+TEST(SaturatingAddTest, AddsWithinRangeAndHoldsAtTheEnds) {
+  using namespace std::chrono_literals;
+  using TimePoint = std::chrono::system_clock::time_point;
+  const TimePoint now = TimePoint() + 490000h;  // about 2025
+  EXPECT_EQ(SaturatingAdd(now, 10s), now + 10s);
+  EXPECT_EQ(SaturatingAdd(now, -10s), now - 10s);
+  EXPECT_EQ(SaturatingAdd(now, 0ns), now);
+  EXPECT_EQ(SaturatingAdd(now, std::chrono::nanoseconds::max()), TimePoint::max());
+  EXPECT_EQ(SaturatingAdd(now, std::chrono::hours(-5000000)), TimePoint::min());
+  EXPECT_EQ(SaturatingAdd(now, std::chrono::seconds::max()), TimePoint::max());
+  EXPECT_EQ(SaturatingAdd(now, std::chrono::seconds::min()), TimePoint::min());
+  EXPECT_EQ(SaturatingAdd(TimePoint::min(), -1s), TimePoint::min());
+  EXPECT_EQ(SaturatingAdd(TimePoint::max(), 1ns), TimePoint::max());
+  EXPECT_EQ(SaturatingAdd(TimePoint::min(), 1s), TimePoint::min() + 1s);
+}
+
+TEST(HomeInPasswdFileTest, TakesTheHomeFieldOfTheUsersLine) {
+  const std::string passwd =
+      "root:x:0:0:root:/root:/bin/bash\n"
+      "broken line\n"
+      "someone:x:1000:1000:Some One,,,:/home/someone:/bin/sh\n"
+      "nohome:x:1001:1001::::\n"
+      "odd:x:10x2:1:odd:/home/odd:/bin/sh\n"
+      "last:x:1003:1003:last:/home/last:/bin/sh";
+  EXPECT_EQ(HomeInPasswdFile(passwd, 0), "/root");
+  EXPECT_EQ(HomeInPasswdFile(passwd, 1000), "/home/someone");
+  EXPECT_EQ(HomeInPasswdFile(passwd, 1003), "/home/last");
+  EXPECT_EQ(HomeInPasswdFile(passwd, 1001), std::nullopt);
+  EXPECT_EQ(HomeInPasswdFile(passwd, 10), std::nullopt);
+  EXPECT_EQ(HomeInPasswdFile(passwd, 4242), std::nullopt);
+  EXPECT_EQ(HomeInPasswdFile("", 0), std::nullopt);
+}
 
 TEST(ReadWholeFileTest, ReadsBytesUnchangedAndReportsFailuresLikePathErrors) {
   auto dir = std::filesystem::temp_directory_path() / "nimbo_base_test";

@@ -9,6 +9,7 @@
 #include <ctime>
 
 #include "base/interrupt.h"
+#include "base/time_arithmetic.h"
 
 namespace nimbo {
 namespace {
@@ -103,7 +104,7 @@ class InterruptibleWait::StopEvent {
 
 void SleepUnlessInterrupted(std::chrono::nanoseconds duration) {
   using Clock = std::chrono::steady_clock;
-  const Clock::time_point deadline = Clock::now() + duration;
+  const Clock::time_point deadline = SaturatingAdd(Clock::now(), duration);
   pollfd wake{WakeFd(), POLLIN, 0};
   while (true) {
     const auto left = deadline - Clock::now();

@@ -5,6 +5,7 @@
 #include <csignal>
 
 #include "base/interrupt.h"
+#include "base/time_arithmetic.h"
 
 namespace nimbo {
 namespace {
@@ -70,7 +71,7 @@ class InterruptibleWait::StopEvent {
 
 void SleepUnlessInterrupted(std::chrono::nanoseconds duration) {
   using Clock = std::chrono::steady_clock;
-  const Clock::time_point deadline = Clock::now() + duration;
+  const Clock::time_point deadline = SaturatingAdd(Clock::now(), duration);
   while (true) {
     const auto left = deadline - Clock::now();
     if (left <= Clock::duration::zero()) return;

@@ -1,19 +1,37 @@
 #include <direct.h>
 #include <fcntl.h>
 #include <io.h>
+#include <windows.h>
 
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <iostream>
 
+#include "base/closed_stream.h"
 #include "base/interrupt.h"
 #include "base/io.h"
 
 namespace nimbo {
+namespace {
+
+// A process started without a standard output or error handle has nothing to write the stream
+// to: writes fail, so that output meant for it counts as not written.
+void FailWritesToMissingStandardHandles() {
+  static ClosedStreamBuffer closed;
+  const auto missing = [](DWORD which) {
+    const HANDLE handle = GetStdHandle(which);
+    return handle == nullptr || handle == INVALID_HANDLE_VALUE;
+  };
+  if (missing(STD_OUTPUT_HANDLE)) std::cout.rdbuf(&closed);
+  if (missing(STD_ERROR_HANDLE)) std::cerr.rdbuf(&closed);
+}
+
+}  // namespace
 
 Io& Io::Process() {
   static Io io = [] {
+    FailWritesToMissingStandardHandles();
     // Text mode would turn every "\n" into "\r\n": the output is the same bytes as elsewhere.
     _setmode(_fileno(stdout), _O_BINARY);
     _setmode(_fileno(stderr), _O_BINARY);

@@ -12,4 +12,8 @@ std::string LowerFirst(std::string text) {
 
 std::string ErrnoText(int err) { return LowerFirst(std::strerror(err)); }
 
+std::string WriteFailureText(int err) {
+  return err != 0 ? std::strerror(err) : "the stream refused the write";
+}
+
 }  // namespace nimbo

@@ -11,4 +11,8 @@ std::string LowerFirst(std::string text);
 // errors read.
 std::string ErrnoText(int err);
 
+// Why a write to a stream failed, from the errno value it left: the system's text, or "the
+// stream refused the write" when it left none.
+std::string WriteFailureText(int err);
+
 }  // namespace nimbo

@@ -5,14 +5,21 @@
 #include <grpcpp/impl/codegen/proto_utils.h>
 #include <grpcpp/impl/rpc_method.h>
 #include <grpcpp/security/credentials.h>
+#include <grpcpp/security/tls_certificate_provider.h>
+#include <grpcpp/security/tls_credentials_options.h>
+#include <grpcpp/support/byte_buffer.h>
 #include <grpcpp/support/channel_arguments.h>
+#include <grpcpp/support/proto_buffer_reader.h>
 
 #include <algorithm>
 #include <map>
 #include <mutex>
 #include <tuple>
 
+#include "auth/trusted_roots.h"
+#include "base/file_read.h"
 #include "base/grpc_code.h"
+#include "client/san_host_verifier.h"
 
 namespace nimbo::client {
 namespace {
@@ -23,25 +30,37 @@ bool LegalHeaderValue(std::string_view value) {
   return std::all_of(value.begin(), value.end(), [](char c) { return c >= 0x20 && c < 0x7F; });
 }
 
-// One channel per (target, mode, user agent), alive until the process ends: gRPC shares a
-// connection between channels only while an earlier one lives, and a page walk or an
+// TLS that trusts the certificate authorities in `roots_pem` alone and requires the server's
+// certificate to name the target's host in a subject alternative name.
+std::shared_ptr<grpc::ChannelCredentials> CloudCredentials(const std::string& roots_pem) {
+  grpc::experimental::TlsChannelCredentialsOptions tls;
+  tls.set_certificate_provider(
+      std::make_shared<grpc::experimental::StaticDataCertificateProvider>(roots_pem));
+  tls.watch_root_certs();
+  tls.set_verify_server_certs(true);
+  tls.set_certificate_verifier(
+      grpc::experimental::ExternalCertificateVerifier::Create<SanHostVerifier>());
+  return grpc::experimental::TlsCredentials(tls);
+}
+
+// One channel per (target, mode, user agent, roots), alive until the process ends: gRPC shares
+// a connection between channels only while an earlier one lives, and a page walk or an
 // operation poll dials again for every request.
-std::shared_ptr<grpc::Channel> SharedChannel(const ClientOptions& options) {
-  using Key = std::tuple<std::string, bool, std::string>;
+std::shared_ptr<grpc::Channel> SharedChannel(const ClientOptions& options,
+                                             const std::string& roots_pem) {
+  using Key = std::tuple<std::string, bool, std::string, std::string>;
   static std::mutex mu;
   // Never destroyed: channels torn down during exit race with gRPC's own shutdown.
   static auto* const kChannels = new std::map<Key, std::shared_ptr<grpc::Channel>>();
   std::lock_guard lock(mu);
   std::shared_ptr<grpc::Channel>& channel =
-      (*kChannels)[Key(options.target, options.cloud, options.user_agent)];
+      (*kChannels)[Key(options.target, options.cloud, options.user_agent, roots_pem)];
   if (channel == nullptr) {
     grpc::ChannelArguments args;
     args.SetUserAgentPrefix(options.user_agent);
-    channel = grpc::CreateCustomChannel(options.target,
-                                        options.cloud
-                                            ? grpc::SslCredentials(grpc::SslCredentialsOptions())
-                                            : grpc::InsecureChannelCredentials(),
-                                        args);
+    channel = grpc::CreateCustomChannel(
+        options.target,
+        options.cloud ? CloudCredentials(roots_pem) : grpc::InsecureChannelCredentials(), args);
   }
   return channel;
 }
@@ -76,9 +95,20 @@ Error Connection::Call(std::string_view method_path, grpc::ClientContext* ctx,
   const std::string method(method_path);
   const grpc::internal::RpcMethod rpc(method.c_str(), grpc::internal::RpcMethod::NORMAL_RPC,
                                       channel_);
-  return ErrorFromStatus(
-      grpc::internal::BlockingUnaryCall<google::protobuf::Message, google::protobuf::Message>(
-          channel_.get(), rpc, ctx, request, response));
+  // The answer is decoded here rather than by gRPC, which reports an answer it cannot decode
+  // (a text field holding bad UTF-8, say) as if the service had sent none.
+  grpc::ByteBuffer answer;
+  const grpc::Status status =
+      grpc::internal::BlockingUnaryCall<google::protobuf::Message, grpc::ByteBuffer>(
+          channel_.get(), rpc, ctx, request, &answer);
+  if (!status.ok()) return ErrorFromStatus(status);
+  grpc::ProtoBufferReader reader(&answer);
+  if (!reader.status().ok() || !response->ParseFromZeroCopyStream(&reader)) {
+    return ErrorFromStatus(grpc::Status(
+        grpc::StatusCode::INTERNAL,
+        "the service's answer to " + method + " cannot be decoded as " + response->GetTypeName()));
+  }
+  return Error();
 }
 
 Error ErrorFromStatus(const grpc::Status& status) {
@@ -94,7 +124,18 @@ Result<std::shared_ptr<Connection>> Dial(const ClientOptions& options) {
   if (options.cloud && options.token_source == nullptr) {
     return Error::New("a cloud connection needs a token source");
   }
-  return std::make_shared<Connection>(SharedChannel(options), options.cloud, options.token_source);
+  std::string roots_pem;
+  if (options.cloud) {
+    if (options.roots_file.empty()) {
+      return Error::New(std::string("cannot load the trusted certificates: ") +
+                        auth::kNoTrustedRoots);
+    }
+    Result<std::string> pem = ReadWholeFile(options.roots_file);
+    if (!pem.ok()) return Error::New("cannot load the trusted certificates: " + pem.error().text());
+    roots_pem = *std::move(pem);
+  }
+  return std::make_shared<Connection>(SharedChannel(options, roots_pem), options.cloud,
+                                      options.token_source);
 }
 
 }  // namespace nimbo::client

@@ -24,6 +24,9 @@ struct ClientOptions {
   bool cloud = false;
   std::shared_ptr<auth::TokenSource> token_source;
   std::string user_agent;  // gRPC appends its own product token after a space
+  // Cloud mode: the PEM file of the certificate authorities to trust (auth::TrustedRootsFile).
+  // The server's certificate must name the target's host in a subject alternative name.
+  std::string roots_file;
 };
 
 // A connection to one Platform API endpoint. Connections with equal options share one
@@ -52,7 +55,8 @@ Error ErrorFromStatus(const grpc::Status& status);
 
 // A connection for the options, made without waiting for the server: connection failures
 // surface as the status of the first call. Fails only for options that cannot describe an
-// endpoint (an empty target, cloud mode without a token source).
+// endpoint (an empty target, cloud mode without a token source or without trusted certificate
+// authorities).
 Result<std::shared_ptr<Connection>> Dial(const ClientOptions& options);
 
 }  // namespace nimbo::client

@@ -56,6 +56,9 @@ std::string Metadata(const testing::ReceivedCall& call, const std::string& key) 
   return it == call.metadata.end() ? "<none>" : it->second;
 }
 
+// The file of the certificate authorities that the cloud connections of these tests trust.
+std::string TrustedRoots() { return TestCertificates::Trusted().ca_file(); }
+
 // A cloud token source over the fake token endpoint.
 std::shared_ptr<auth::TokenSource> CloudTokens(const FakeTokenEndpoint& endpoint) {
   auth::OAuthConfig config;
@@ -72,7 +75,7 @@ std::shared_ptr<auth::TokenSource> CloudTokens(const FakeTokenEndpoint& endpoint
 TEST(ConnectionTest, LocalModeSendsTheUserAgentAndNoCredentials) {
   FakeGrpcServer server;
   ServeEcho(server);
-  auto connection = MustDial({server.target(), false, nullptr, "nimbo/1.2.3"});
+  auto connection = MustDial({server.target(), false, nullptr, "nimbo/1.2.3", ""});
 
   std::string value;
   ASSERT_FALSE(Echo(*connection, &value));
@@ -90,7 +93,8 @@ TEST(ConnectionTest, CloudModeAuthorizesEveryCallWithOneFetchedToken) {
   FakeTokenEndpoint endpoint;
   FakeGrpcServer server(FakeGrpcServer::Transport::kTls);
   ServeEcho(server);
-  auto connection = MustDial({server.target(), true, CloudTokens(endpoint), "nimbo/1.2.3"});
+  auto connection =
+      MustDial({server.target(), true, CloudTokens(endpoint), "nimbo/1.2.3", TrustedRoots()});
 
   for (int i = 0; i < 3; ++i) ASSERT_FALSE(Echo(*connection)) << i;
 
@@ -119,7 +123,8 @@ TEST(ConnectionTest, CloudModeWithoutAUsableTokenFailsUnauthenticatedBeforeSendi
     endpoint.SetHandler([&c](const FakeTokenEndpoint::Request&) { return c.answer; });
     FakeGrpcServer server(FakeGrpcServer::Transport::kTls);
     ServeEcho(server);
-    auto connection = MustDial({server.target(), true, CloudTokens(endpoint), "nimbo/1"});
+    auto connection =
+        MustDial({server.target(), true, CloudTokens(endpoint), "nimbo/1", TrustedRoots()});
 
     Error err = Echo(*connection);
 
@@ -132,12 +137,12 @@ TEST(ConnectionTest, CloudModeWithoutAUsableTokenFailsUnauthenticatedBeforeSendi
 }
 
 TEST(ConnectionTest, CloudModeRejectsAServerItCannotVerify) {
-  TestCertificates::Trusted();  // gRPC trusts only this CA
   const TestCertificates other_ca;
   FakeTokenEndpoint endpoint;
   FakeGrpcServer server(FakeGrpcServer::Transport::kTls, other_ca);
   ServeEcho(server);
-  auto connection = MustDial({server.target(), true, CloudTokens(endpoint), "nimbo/1"});
+  auto connection =
+      MustDial({server.target(), true, CloudTokens(endpoint), "nimbo/1", TrustedRoots()});
 
   Error err = Echo(*connection);
 
@@ -146,10 +151,41 @@ TEST(ConnectionTest, CloudModeRejectsAServerItCannotVerify) {
   EXPECT_TRUE(server.calls().empty());
 }
 
+// A certificate from a trusted CA must name the target's host in a subject alternative name: a
+// host in the subject's common name alone, or another name, is refused.
+TEST(ConnectionTest, CloudModeRequiresTheHostInASubjectAlternativeName) {
+  for (const char* san : {"", "DNS:elsewhere.example"}) {
+    const TestCertificates certs(san);
+    FakeTokenEndpoint endpoint;
+    FakeGrpcServer server(FakeGrpcServer::Transport::kTls, certs);
+    ServeEcho(server);
+    auto connection =
+        MustDial({server.target(), true, CloudTokens(endpoint), "nimbo/1", certs.ca_file()});
+
+    Error err = Echo(*connection);
+
+    ASSERT_TRUE(err.grpc_status().has_value()) << san << ": " << err.text();
+    EXPECT_EQ(err.grpc_status()->code, 14) << san << ": " << err.text();
+    EXPECT_TRUE(server.calls().empty()) << san;
+  }
+}
+
+TEST(ConnectionTest, CloudModeNeedsTrustedCertificateAuthorities) {
+  FakeTokenEndpoint endpoint;
+  EXPECT_EQ(Dial({"localhost:443", true, CloudTokens(endpoint), "nimbo/1", ""}).error().text(),
+            "cannot load the trusted certificates: no file of trusted certificate authorities: "
+            "set SSL_CERT_FILE to one in PEM form");
+  EXPECT_EQ(
+      Dial({"localhost:443", true, CloudTokens(endpoint), "nimbo/1", "/nonexistent/ca.pem"})
+          .error()
+          .text(),
+      "cannot load the trusted certificates: open /nonexistent/ca.pem: no such file or directory");
+}
+
 TEST(ConnectionTest, DeadlinePassingOnASlowServerIsDeadlineExceeded) {
   FakeGrpcServer server;
   ServeEcho(server, 300ms);
-  auto connection = MustDial({server.target(), false, nullptr, "nimbo/1"});
+  auto connection = MustDial({server.target(), false, nullptr, "nimbo/1", ""});
 
   Error err = Echo(*connection, nullptr, 1ms);
 
@@ -163,7 +199,7 @@ TEST(ConnectionTest, DeadlinePassingOnASlowServerIsDeadlineExceeded) {
 // connect to remote host: Connection refused". Its Windows transport says only "WSA Error".
 TEST(ConnectionTest, ClosedPortIsUnavailableFailedToConnectConnectionRefused) {
   const std::string target = "127.0.0.1:" + std::to_string(testing::ClosedLocalPort());
-  auto connection = MustDial({target, false, nullptr, "nimbo/1"});
+  auto connection = MustDial({target, false, nullptr, "nimbo/1", ""});
 
   Error err = Echo(*connection);
 
@@ -179,7 +215,7 @@ TEST(ConnectionTest, ClosedPortIsUnavailableFailedToConnectConnectionRefused) {
 TEST(ConnectionTest, DiallingTheSameOptionsAgainReusesTheConnection) {
   FakeGrpcServer server;
   ServeEcho(server);
-  const ClientOptions options{server.target(), false, nullptr, "nimbo/reuse"};
+  const ClientOptions options{server.target(), false, nullptr, "nimbo/reuse", ""};
 
   {
     // The first connection is gone before the second is dialled, as between two pages.
@@ -195,10 +231,11 @@ TEST(ConnectionTest, DiallingTheSameOptionsAgainReusesTheConnection) {
 }
 
 TEST(ConnectionTest, MalformedTargetsFailClearlyWithoutHanging) {
-  EXPECT_EQ(Dial({"", false, nullptr, "nimbo/1"}).error().text(), "cannot dial an empty target");
+  EXPECT_EQ(Dial({"", false, nullptr, "nimbo/1", ""}).error().text(),
+            "cannot dial an empty target");
 
   for (const char* target : {"::::", " ", "no port"}) {
-    auto connection = MustDial({target, false, nullptr, "nimbo/1"});
+    auto connection = MustDial({target, false, nullptr, "nimbo/1", ""});
     const auto start = std::chrono::steady_clock::now();
     Error err = Echo(*connection, nullptr, 5s);
     ASSERT_TRUE(err.grpc_status().has_value()) << target << ": " << err.text();
@@ -208,7 +245,7 @@ TEST(ConnectionTest, MalformedTargetsFailClearlyWithoutHanging) {
 }
 
 TEST(ConnectionTest, CloudModeNeedsATokenSource) {
-  EXPECT_EQ(Dial({"localhost:443", true, nullptr, "nimbo/1"}).error().text(),
+  EXPECT_EQ(Dial({"localhost:443", true, nullptr, "nimbo/1", ""}).error().text(),
             "a cloud connection needs a token source");
 }
 

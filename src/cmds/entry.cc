@@ -4,8 +4,11 @@
 #include <google/protobuf/stubs/logging.h>
 #include <grpc/support/log.h>
 
+#include <cerrno>
 #include <optional>
+#include <ostream>
 
+#include "base/system_error_text.h"
 #include "cli/required.h"
 #include "cmds/root.h"
 #include "errors/rewrite_grpc_error.h"
@@ -45,6 +48,10 @@ void handleErrorAndExit(globalopts::GlobalOpts* global_opts, const Error& err,
       chosen = errors::RewriteUnknownMessage(err, UnsetRequiredFlagsOf(actual_cmd));
     }
   }
+  // The run has failed already: an error line that cannot be written is reported, and the
+  // failure keeps its own exit code.
+  (*logger)->SetOutputWriteErrorHandler(
+      [&io](const std::string& why) { globalopts::ReportUnwrittenOutput(io, why); });
   (*logger)->UserFacingError(&*chosen);
   io.Exit(chosen->ExitCode());
 }
@@ -65,6 +72,16 @@ void Main(Io& io, globalopts::GlobalOpts& global_opts) {
   if (!io.argv.empty()) args.assign(io.argv.begin() + 1, io.argv.end());
   auto [actual_cmd, err] = root->ExecuteC(args);
   if (err) handleErrorAndExit(&global_opts, err, actual_cmd);
+  // Help pages and completion scripts are written past the Logger; they count as results too.
+  // A stream that failed already is flushed once more to learn why.
+  const bool failed = !*io.out;
+  io.out->clear();
+  errno = 0;
+  io.out->flush();
+  if (failed || !*io.out) {
+    globalopts::ReportUnwrittenOutput(io, WriteFailureText(errno));
+    io.Exit(1);
+  }
   io.Exit(0);
 }
 

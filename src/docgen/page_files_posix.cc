@@ -1,4 +1,5 @@
 #include <fcntl.h>
+#include <fmt/format.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -9,6 +10,10 @@
 
 namespace nimbo::docgen {
 namespace {
+
+// Names tried for a page's temporary file before giving up; each is unique to the process, so
+// only leftovers of an earlier run with the same process id or planted files take them.
+constexpr int kTempNameAttempts = 100;
 
 bool IsDirectory(const std::string& path) {
   struct stat st {};
@@ -41,19 +46,38 @@ Error MkdirAll(const std::string& path) {
 }
 
 Error WriteFile(const std::string& path, std::string_view content) {
-  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  if (fd < 0) return Error::Format("open {}: {}", path, ErrnoText(errno));
+  // A directory is refused; a symbolic link, whatever it points to, is replaced.
+  struct stat st {};
+  if (::lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
+    return Error::Format("open {}: {}", path, ErrnoText(EISDIR));
+  }
+  // The content goes to a new file beside the target, which then takes the target's name: a
+  // symbolic link planted at the target is replaced rather than written through, and a failed
+  // write leaves the old page or none, never a cut one.
+  int fd = -1;
+  std::string temp;
+  for (int attempt = 0; fd < 0; ++attempt) {
+    temp = fmt::format("{}.{}-{}.tmp", path, ::getpid(), attempt);
+    fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+    if (fd < 0 && (errno != EEXIST || attempt == kTempNameAttempts)) {
+      return Error::Format("open {}: {}", path, ErrnoText(errno));
+    }
+  }
+  const auto fail = [&](const char* what, int err) {
+    if (fd >= 0) ::close(fd);
+    ::unlink(temp.c_str());
+    return Error::Format("{} {}: {}", what, path, ErrnoText(err));
+  };
   while (!content.empty()) {
     ssize_t n = ::write(fd, content.data(), content.size());
     if (n < 0 && errno == EINTR) continue;
-    if (n < 0) {
-      int err = errno;
-      ::close(fd);
-      return Error::Format("write {}: {}", path, ErrnoText(err));
-    }
+    if (n < 0) return fail("write", errno);
     content.remove_prefix(static_cast<std::size_t>(n));
   }
-  if (::close(fd) != 0) return Error::Format("close {}: {}", path, ErrnoText(errno));
+  const int closed = ::close(fd);
+  fd = -1;
+  if (closed != 0) return fail("close", errno);
+  if (::rename(temp.c_str(), path.c_str()) != 0) return fail("rename", errno);
   return Error();
 }
 

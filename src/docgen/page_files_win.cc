@@ -6,12 +6,17 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <string>
 
 #include "base/system_error_text.h"
 #include "docgen/page_files.h"
 
 namespace nimbo::docgen {
 namespace {
+
+// Names tried for a page's temporary file before giving up; each is unique to the process, so
+// only leftovers of an earlier run with the same process id or planted files take them.
+constexpr int kTempNameAttempts = 100;
 
 bool IsSeparator(char c) { return c == '/' || c == '\\'; }
 
@@ -55,26 +60,44 @@ Error MkdirAll(const std::string& path) {
 }
 
 Error WriteFile(const std::string& path, std::string_view content) {
-  // Binary: text mode would write "\r\n" for every "\n".
-  const int fd = _open(path.c_str(), _O_WRONLY | _O_CREAT | _O_TRUNC | _O_BINARY | _O_NOINHERIT,
-                       _S_IREAD | _S_IWRITE);
-  if (fd < 0) {
-    const int err = errno;
-    // A directory is refused as "access denied" here: say what POSIX systems say.
-    return Error::Format("open {}: {}", path,
-                         ErrnoText(err == EACCES && IsDirectory(path) ? EISDIR : err));
+  // A directory is refused as "access denied" here: say what POSIX systems say.
+  if (IsDirectory(path)) return Error::Format("open {}: {}", path, ErrnoText(EISDIR));
+  // The content goes to a new file beside the target, which then takes the target's name: a
+  // link planted at the target is replaced rather than written through, and a failed write
+  // leaves the old page or none, never a cut one.
+  int fd = -1;
+  std::string temp;
+  for (int attempt = 0; fd < 0; ++attempt) {
+    temp =
+        path + "." + std::to_string(GetCurrentProcessId()) + "-" + std::to_string(attempt) + ".tmp";
+    // Binary: text mode would write "\r\n" for every "\n".
+    fd = _open(temp.c_str(), _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY | _O_NOINHERIT,
+               _S_IREAD | _S_IWRITE);
+    if (fd < 0 && (errno != EEXIST || attempt == kTempNameAttempts)) {
+      return Error::Format("open {}: {}", path, ErrnoText(errno));
+    }
   }
+  const auto fail = [&](const char* what, int err) {
+    if (fd >= 0) _close(fd);
+    _unlink(temp.c_str());
+    return Error::Format("{} {}: {}", what, path, ErrnoText(err));
+  };
   while (!content.empty()) {
     const unsigned chunk = static_cast<unsigned>(std::min<std::size_t>(content.size(), 1u << 30));
     const int n = _write(fd, content.data(), chunk);
-    if (n < 0) {
-      const int err = errno;
-      _close(fd);
-      return Error::Format("write {}: {}", path, ErrnoText(err));
-    }
+    if (n < 0) return fail("write", errno);
     content.remove_prefix(static_cast<std::size_t>(n));
   }
-  if (_close(fd) != 0) return Error::Format("close {}: {}", path, ErrnoText(errno));
+  const int closed = _close(fd);
+  fd = -1;
+  if (closed != 0) return fail("close", errno);
+  if (!MoveFileExA(temp.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING)) {
+    // The system's error, in the C library's terms as far as they go.
+    const DWORD code = GetLastError();
+    return fail("rename", code == ERROR_ACCESS_DENIED                                 ? EACCES
+                          : code == ERROR_DISK_FULL || code == ERROR_HANDLE_DISK_FULL ? ENOSPC
+                                                                                      : EIO);
+  }
   return Error();
 }
 

@@ -2,15 +2,21 @@
 
 #include <fmt/format.h>
 
+#include <ostream>
+
+#include "auth/trusted_roots.h"
 #include "base/result.h"
+#include "base/time_arithmetic.h"
 #include "cli/completion.h"
 #include "errors/unknown_error_rewriting.h"
 #include "errors/user_facing_error.h"
+#include "globalopts/endpoint.h"
 #include "globalopts/version.h"
 #include "globalopts_build_settings.h"
 #include "log/human_logger.h"
 #include "log/level.h"
 #include "log/programmatic_logger.h"
+#include "text/go_quote.h"
 
 namespace nimbo::globalopts {
 
@@ -62,13 +68,20 @@ Result<std::unique_ptr<log::Logger>> GlobalOpts::ToLogger() const {
     raw->UserFacingError(&u);
     io->Exit(u.ExitCode());
   });
+  logger->SetOutputWriteErrorHandler([io](const std::string& why) {
+    ReportUnwrittenOutput(*io, why);
+    io->Exit(1);
+  });
   return logger;
 }
 
 std::unique_ptr<grpc::ClientContext> GlobalOpts::ToContext() const {
   auto ctx = std::make_unique<grpc::ClientContext>();
-  ctx->set_deadline(std::chrono::system_clock::now() +
-                    std::chrono::duration_cast<std::chrono::system_clock::duration>(timeout_));
+  // A time-out at or below zero has passed already, however large; a huge one stays in the
+  // future instead of wrapping around.
+  const auto now = std::chrono::system_clock::now();
+  ctx->set_deadline(timeout_ <= std::chrono::nanoseconds::zero() ? now
+                                                                 : SaturatingAdd(now, timeout_));
   return ctx;
 }
 
@@ -80,6 +93,7 @@ client::ClientOptions GlobalOpts::ToGRPCClientOpts(
     opts.target = cloud_endpoint_;
     opts.cloud = true;
     opts.token_source = std::move(tokens);
+    opts.roots_file = auth::TrustedRootsFile(io_->getenv);
   } else {
     opts.target = endpoint_;
     opts.cloud = false;
@@ -88,10 +102,23 @@ client::ClientOptions GlobalOpts::ToGRPCClientOpts(
 }
 
 Result<std::shared_ptr<client::Connection>> GlobalOpts::ToGRPCClientConn() const {
-  if (!tokens_) tokens_ = auth::TokenSourceFromWellKnownLocation(*io_, oauth_config_);
+  // The transport would read a port beyond 65535 modulo 2^16, and anything after the port as
+  // part of it: refuse what is not plainly host:port before dialling.
+  if (!use_cloud_endpoint_ && !IsHostPort(endpoint_)) {
+    return errors::NewUserFacingError(
+        "The endpoint {} is not valid. Please specify it as <host>:<port>, where <host> is a "
+        "host name, an IPv4 address or an IPv6 address in brackets and <port> is a number "
+        "from 1 to 65535, for example \"{}\".",
+        text::Quote(endpoint_), defaultLocalEndpoint);
+  }
+  if (!tokens_) tokens_ = auth::TokenSourceFromWellKnownLocation(*io_, oauth_config_, timeout_);
   const Result<std::shared_ptr<auth::TokenSource>>& tokens = *tokens_;
   if (use_cloud_endpoint_ && !tokens.ok()) return tokens.error();
   return client::Dial(ToGRPCClientOpts(tokens.ok() ? *tokens : nullptr));
+}
+
+void ReportUnwrittenOutput(Io& io, const std::string& why) {
+  *io.err << fmt::format("Failed to write to standard output: {}\n", why) << std::flush;
 }
 
 void HideCloudGlobalOption(cli::Command& cmd) {

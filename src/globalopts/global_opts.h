@@ -45,7 +45,9 @@ class GlobalOpts {
 
   bool IsCloud() const { return use_cloud_endpoint_; }
 
-  // A fresh logger for the configured level and mode, with the marshal-error handler set.
+  // A fresh logger for the configured level and mode, with the marshal-error handler set, and
+  // a handler that ends the run with status 1 when standard output cannot be written: a result
+  // that was not delivered is a failure.
   Result<std::unique_ptr<log::Logger>> ToLogger() const;
 
   // A call context whose deadline is now plus the request time-out.
@@ -73,6 +75,9 @@ class GlobalOpts {
   // its access token once however many connections it opens.
   mutable std::optional<Result<std::shared_ptr<auth::TokenSource>>> tokens_;
 };
+
+// Says on standard error, if that can be written, that the output could not be written and why.
+void ReportUnwrittenOutput(Io& io, const std::string& why);
 
 // Wraps the command's current help function so that the help page never lists --cloud.
 void HideCloudGlobalOption(cli::Command& cmd);

@@ -62,6 +62,11 @@ class Logger {
   // handler such an error stops the process as an internal failure.
   virtual void SetMarshallErrorHandler(std::function<void(const Error&)> handler) = 0;
 
+  // Receives the reason when a line cannot be written to standard output, the stream of the
+  // results, replacing any earlier handler. Without a handler the failure is reported on
+  // standard error and logging goes on.
+  virtual void SetOutputWriteErrorHandler(std::function<void(const std::string& why)> handler) = 0;
+
   template <typename... Args>
   void Tracef(fmt::format_string<Args...> format, Args&&... args) {
     LogText(TextKind::kTrace, fmt::format(format, std::forward<Args>(args)...));

@@ -36,12 +36,18 @@ class StreamLogger {
   // Drops the entry before any formatting when `level` is above the threshold.
   void Log(Level level, std::string message, bool is_json = false);
 
+  // Receives the reason of a failed write instead of the report on `failures`.
+  void SetWriteFailureHandler(std::function<void(const std::string& why)> handler) {
+    write_failure_handler_ = std::move(handler);
+  }
+
  private:
   std::ostream& out_;
   std::ostream& failures_;
   const Formatter formatter_;
   const Level threshold_;
   const Clock now_;
+  std::function<void(const std::string& why)> write_failure_handler_;
   std::mutex mu_;
 };
 

@@ -4,6 +4,8 @@
 
 #include <sstream>
 #include <streambuf>
+#include <string>
+#include <vector>
 
 namespace nimbo::log {
 namespace {
@@ -53,6 +55,18 @@ TEST(StreamLogger, ReportsWriteFailureAndGoesOn) {
   EXPECT_EQ(failures.str(),
             "Failed to write to log, the stream refused the write\n"
             "Failed to write to log, the stream refused the write\n");
+}
+
+TEST(StreamLogger, HandsWriteFailureToItsHandlerInstead) {
+  FullBuffer full;
+  std::ostream out(&full);
+  std::ostringstream failures;
+  StreamLogger logger(out, failures, Echo, Level::kInfo, Epoch);
+  std::vector<std::string> reasons;
+  logger.SetWriteFailureHandler([&reasons](const std::string& why) { reasons.push_back(why); });
+  logger.Log(Level::kInfo, "one");
+  EXPECT_EQ(reasons, std::vector<std::string>{"the stream refused the write"});
+  EXPECT_EQ(failures.str(), "");
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 
 #include <functional>
 #include <iosfwd>
+#include <string>
+#include <utility>
 
 #include "log/logger.h"
 #include "log/stream_logger.h"
@@ -13,6 +15,9 @@ namespace nimbo::log {
 class TwoStreamLogger : public Logger {
  public:
   void SetMarshallErrorHandler(std::function<void(const Error&)> handler) override;
+  void SetOutputWriteErrorHandler(std::function<void(const std::string& why)> handler) override {
+    stdout_.SetWriteFailureHandler(std::move(handler));
+  }
 
  protected:
   TwoStreamLogger(Level level, std::ostream& out, std::ostream& err, Formatter formatter,

@@ -5,11 +5,17 @@
 
 #include "base/grpc_code.h"
 #include "base/interrupt.h"
+#include "text/line_breaks.h"
 
 namespace nimbo::rpc {
 namespace {
 
+constexpr int kInvalidArgument = 3;
 constexpr int kNotFound = 5;
+constexpr int kPermissionDenied = 7;
+constexpr int kResourceExhausted = 8;
+constexpr int kUnimplemented = 12;
+constexpr int kUnauthenticated = 16;
 
 // The poll in flight, for the interrupt watcher to cancel.
 class InFlightPoll {
@@ -33,6 +39,19 @@ class InFlightPoll {
 
 bool isUserError(int code) { return code == kNotFound; }
 
+bool IsFinalPollFailure(int code) {
+  switch (code) {
+    case kInvalidArgument:
+    case kPermissionDenied:
+    case kResourceExhausted:
+    case kUnimplemented:
+    case kUnauthenticated:
+      return true;
+    default:
+      return isUserError(code);
+  }
+}
+
 Result<google::longrunning::Operation> OperationPoller::Poll(
     const google::longrunning::Operation& initial_op, OperationsClient& client) {
   InFlightPoll in_flight;
@@ -50,16 +69,17 @@ Result<google::longrunning::Operation> OperationPoller::Poll(
     in_flight.Finish();
     if (const int signo = wait.Signal(); signo != 0) {
       logger_.Warnf("Stopped waiting for operation {}; it goes on in the service.",
-                    initial_op.name());
+                    text::EscapeLineBreaks(initial_op.name()));
       io_.Exit(128 + signo);
     }
     if (err) {
       const auto& status = err.grpc_status();
-      if (status && isUserError(status->code)) {
+      if (status && IsFinalPollFailure(status->code)) {
         return Error::Format("Long running operation failed with error {}: {}",
-                             GrpcCodeName(status->code), status->message);
+                             GrpcCodeName(status->code), text::EscapeLineBreaks(status->message));
       }
-      logger_.Warnf("Failed to get long running operation status: {}", err);
+      logger_.Warnf("Failed to get long running operation status: {}",
+                    text::EscapeLineBreaks(err.text()));
       current = initial_op;
       io_.sleep(poll_interval_);
       continue;

@@ -26,13 +26,18 @@ class OperationsClient {
                              google::longrunning::Operation* response) = 0;
 };
 
-// Polling failures that end the wait: only NotFound.
+// Polling failures that the user has to mend: only NotFound.
 bool isUserError(int code);
+
+// Polling failures that end the wait: the user errors, and the codes that asking again cannot
+// clear (refused credentials or permission, a request or an answer the other side cannot take,
+// a method the service lacks). Others, such as Unavailable or DeadlineExceeded, may pass.
+bool IsFinalPollFailure(int code);
 
 // Follows a long-running operation until it is done, asking `client` every `poll_interval`, each
 // poll under a fresh context from `new_context` (its own deadline). A failed poll is warned about
-// through `logger` and retried with the operation's first name, unless isUserError says it ends
-// the wait.
+// through `logger` and retried with the operation's first name, unless IsFinalPollFailure says it
+// ends the wait.
 //
 // Ctrl-C or SIGTERM during the wait ends it at once, cancelling a poll in flight: a warning that
 // the operation goes on, then io.Exit with the shell's status for that signal (130, 143). Once

@@ -1,5 +1,6 @@
 #include "rpc/operation_poller.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <future>
@@ -82,12 +83,13 @@ class OperationPollerTest : public ::testing::Test {
     io_.exit = [](int status) { throw ExitCalled{status}; };
   }
 
-  // Follows operations/7; the process's exit status when the poller ended the run.
-  std::variant<Result<Operation>, int> Follow(OperationsClient& client) {
+  // Follows the operation; the process's exit status when the poller ended the run.
+  std::variant<Result<Operation>, int> Follow(OperationsClient& client,
+                                              const std::string& name = "operations/7") {
     OperationPoller poller(
         *logger_, [] { return std::make_unique<grpc::ClientContext>(); }, io_, 3ms);
     try {
-      return poller.Poll(Pending("operations/7"), client);
+      return poller.Poll(Pending(name), client);
     } catch (const ExitCalled& e) {
       return e.status;
     }
@@ -119,16 +121,87 @@ TEST_F(OperationPollerTest, PollsAtOnceUntilDoneAndRetriesFailuresWithTheStartin
   EXPECT_EQ(out_.str(), "");
 }
 
-TEST_F(OperationPollerTest, NotFoundEndsTheWait) {
+struct PollFailureCase {
+  grpc::StatusCode code;
+  std::string name;
+  bool final;
+};
+void PrintTo(const PollFailureCase& c, std::ostream* os) { *os << c.name; }
+
+class PollFailureTest : public OperationPollerTest,
+                        public ::testing::WithParamInterface<PollFailureCase> {};
+
+// A failure that asking again cannot clear ends the wait at once, with the code by name; any
+// other is warned about and retried.
+TEST_P(PollFailureTest, FinalCodesEndTheWaitOthersAreRetried) {
   ScriptedOperations ops;
-  ops.answers = {client::ErrorFromStatus(grpc::Status(grpc::StatusCode::NOT_FOUND, "gone"))};
+  ops.answers = {client::ErrorFromStatus(grpc::Status(GetParam().code, "why")),
+                 Done("operations/7")};
+  auto result = Follow(ops);
+  ASSERT_TRUE(std::holds_alternative<Result<Operation>>(result));
+  const Result<Operation>& done = std::get<Result<Operation>>(result);
+  if (GetParam().final) {
+    ASSERT_FALSE(done.ok());
+    EXPECT_EQ(done.error().text(),
+              "Long running operation failed with error " + GetParam().name + ": why");
+    EXPECT_FALSE(done.error().grpc_status().has_value());
+    EXPECT_EQ(ops.names.size(), 1u);
+    EXPECT_EQ(err_.str(), "");
+  } else {
+    ASSERT_TRUE(done.ok()) << done.error().text();
+    EXPECT_EQ(ops.names.size(), 2u);
+    EXPECT_EQ(err_.str(), Yellow("Failed to get long running operation status: rpc error: code = " +
+                                 GetParam().name + " desc = why"));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Codes, PollFailureTest,
+    ::testing::Values(
+        PollFailureCase{grpc::StatusCode::NOT_FOUND, "NotFound", true},
+        PollFailureCase{grpc::StatusCode::UNAUTHENTICATED, "Unauthenticated", true},
+        PollFailureCase{grpc::StatusCode::PERMISSION_DENIED, "PermissionDenied", true},
+        PollFailureCase{grpc::StatusCode::INVALID_ARGUMENT, "InvalidArgument", true},
+        PollFailureCase{grpc::StatusCode::RESOURCE_EXHAUSTED, "ResourceExhausted", true},
+        PollFailureCase{grpc::StatusCode::UNIMPLEMENTED, "Unimplemented", true},
+        PollFailureCase{grpc::StatusCode::UNAVAILABLE, "Unavailable", false},
+        PollFailureCase{grpc::StatusCode::DEADLINE_EXCEEDED, "DeadlineExceeded", false},
+        PollFailureCase{grpc::StatusCode::INTERNAL, "Internal", false},
+        PollFailureCase{grpc::StatusCode::ABORTED, "Aborted", false}),
+    [](const auto& p) { return p.param.name; });
+
+// Server text inside the tool's own lines cannot start a line of its own.
+TEST_F(OperationPollerTest, LineBreaksOfTheServerStayInsideTheToolsLines) {
+  ScriptedOperations ops;
+  ops.answers = {
+      client::ErrorFromStatus(grpc::Status(grpc::StatusCode::UNAVAILABLE, "down\nFAKE: ok")),
+      client::ErrorFromStatus(grpc::Status(grpc::StatusCode::NOT_FOUND, "gone\r\nFAKE: ok"))};
+  auto result = Follow(ops);
+  ASSERT_TRUE(std::holds_alternative<Result<Operation>>(result));
+  EXPECT_EQ(std::get<Result<Operation>>(result).error().text(),
+            "Long running operation failed with error NotFound: gone\\r\\nFAKE: ok");
+  EXPECT_EQ(err_.str(), Yellow("Failed to get long running operation status: rpc error: code = "
+                               "Unavailable desc = down\\nFAKE: ok"));
+}
+
+TEST_F(OperationPollerTest, AnAnswerOverTheSizeLimitEndsTheWait) {
+  testing::FakeGrpcServer server;
+  server.Handle("/google.longrunning.Operations/GetOperation",
+                [](const testing::ReceivedCall&, std::string* response) {
+                  Operation big = Pending("operations/7");
+                  big.mutable_metadata()->set_value(std::string(5 << 20, 'x'));
+                  big.SerializeToString(response);
+                  return grpc::Status::OK;
+                });
+  ConnectedOperations ops(server.target());
   auto result = Follow(ops);
   ASSERT_TRUE(std::holds_alternative<Result<Operation>>(result));
   const Result<Operation>& done = std::get<Result<Operation>>(result);
   ASSERT_FALSE(done.ok());
-  EXPECT_EQ(done.error().text(), "Long running operation failed with error NotFound: gone");
-  EXPECT_FALSE(done.error().grpc_status().has_value());
-  EXPECT_EQ(err_.str(), "");
+  EXPECT_THAT(
+      done.error().text(),
+      ::testing::StartsWith("Long running operation failed with error ResourceExhausted: "));
+  EXPECT_EQ(server.calls().size(), 1u);
 }
 
 class InterruptedWaitTest : public OperationPollerTest, public ::testing::WithParamInterface<int> {
@@ -156,6 +229,19 @@ TEST_P(InterruptedWaitTest, SignalDuringAPauseStopsWaitingWithTheShellStatus) {
   EXPECT_EQ(ops.names.size(), 1u);
   EXPECT_EQ(err_.str(), stopped_);
   EXPECT_EQ(out_.str(), "");
+}
+
+TEST_P(InterruptedWaitTest, NameWithALineBreakStaysOnTheWarningsLine) {
+  ScriptedOperations ops;
+  ops.answers = {Pending("op\nFAKE: success")};
+  on_sleep_ = [signo = GetParam()] {
+    testing::InterruptSelf(signo);
+    SleepUnlessInterrupted(10s);
+  };
+  const auto result = Follow(ops, "op\nFAKE: success");
+  ASSERT_TRUE(std::holds_alternative<int>(result));
+  EXPECT_EQ(err_.str(),
+            Yellow("Stopped waiting for operation op\\nFAKE: success; it goes on in the service."));
 }
 
 TEST_P(InterruptedWaitTest, SignalCancelsThePollInFlight) {

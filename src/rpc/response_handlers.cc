@@ -6,6 +6,8 @@
 #include <utility>
 #include <vector>
 
+#include "text/line_breaks.h"
+
 namespace nimbo::rpc {
 namespace {
 
@@ -59,14 +61,16 @@ Error GenericHandleLongRunningResponseAsJSON(const google::longrunning::Operatio
   if (!logger.ok()) return logger.error();
 
   OperationPoller poller(
-      **logger, [global_opts] { return global_opts->ToContext(); }, global_opts->io(), poll_interval);
+      **logger, [global_opts] { return global_opts->ToContext(); }, global_opts->io(),
+      poll_interval);
   Result<google::longrunning::Operation> done = poller.Poll(initial_op, client);
   if (!done.ok()) return done.error();
 
   if (done->has_error()) {
     const google::rpc::Status& status = done->error();
-    std::string text = fmt::format("Long running operation failed with error {}: {} ({})",
-                                   status.code(), status.message(), FormatDetails(status));
+    std::string text =
+        fmt::format("Long running operation failed with error {}: {} ({})", status.code(),
+                    text::EscapeLineBreaks(status.message()), FormatDetails(status));
     (*logger)->DetailedErrorf("{}", text);
     return Error::New(text);
   }

@@ -118,6 +118,8 @@ TEST_F(LongRunningTest, FailuresEndTheCommandWithTheirTexts) {
   failed.set_done(true);
   failed.mutable_error()->set_code(9);
   failed.mutable_error()->set_message("not ready");
+  Operation failedOverTwoLines = failed;
+  failedOverTwoLines.mutable_error()->set_message("not ready\nFAKE: success");
   Operation failedWithDetails = failed;
   dpb::Deployment detail;
   detail.set_id("d");
@@ -141,6 +143,10 @@ TEST_F(LongRunningTest, FailuresEndTheCommandWithTheirTexts) {
       {"NotFound", client::ErrorFromStatus(grpc::Status(grpc::StatusCode::NOT_FOUND, "gone")),
        castDeployment, "Long running operation failed with error NotFound: gone", ""},
       {"OperationError", failed, castDeployment, status_text + "([])", red(status_text + "([])")},
+      // The service's message stays inside the tool's line.
+      {"OperationErrorOverTwoLines", failedOverTwoLines, castDeployment,
+       "Long running operation failed with error 9: not ready\\nFAKE: success ([])",
+       red("Long running operation failed with error 9: not ready\\nFAKE: success ([])")},
       {"OperationErrorWithDetails", failedWithDetails, castDeployment,
        status_text + "([" + detailText + " " + detailText + "])",
        red(status_text + "([" + detailText + " " + detailText + "])")},

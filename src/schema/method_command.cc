@@ -11,6 +11,7 @@
 #include "cli/completion.h"
 #include "schema/names.h"
 #include "text/int_parse.h"
+#include "text/utf8.h"
 
 namespace nimbo::schema {
 namespace {
@@ -180,6 +181,36 @@ void SetFlagValues(Message& msg, nimbo::cli::Command& cmd, Io& io) {
   }
 }
 
+// A proto3 text field must hold UTF-8, or the service cannot decode the request: refuse a text
+// flag's value that is not, naming the flag, before anything is sent.
+Error CheckTextFlagsAreUtf8(const Descriptor& desc, nimbo::cli::Command& cmd) {
+  for (const FieldDescriptor* field : AnnotatedFields(desc)) {
+    const annotations::Flag& annotation = field->options().GetExtension(annotations::flag);
+    if (field->type() == FieldDescriptor::TYPE_MESSAGE) {
+      if (annotation.include_nested() && !field->is_repeated()) {
+        if (Error err = CheckTextFlagsAreUtf8(*field->message_type(), cmd)) return err;
+      }
+      continue;
+    }
+    if (field->type() != FieldDescriptor::TYPE_STRING) continue;
+    const std::string name = FlagName(*field, annotation);
+    std::vector<std::string> values;
+    if (field->is_repeated()) {
+      Result<std::vector<std::string>> list = cmd.Flags().GetStringSlice(name);
+      if (list.ok()) values = *std::move(list);
+    } else if (Result<std::string> value = cmd.Flags().GetString(name); value.ok()) {
+      values.push_back(*std::move(value));
+    }
+    for (const std::string& value : values) {
+      if (!text::IsValidUtf8(value)) {
+        return Error::Format(
+            "invalid argument for \"--{}\" flag: the value is not valid UTF-8 text", name);
+      }
+    }
+  }
+  return Error();
+}
+
 }  // namespace
 
 std::unique_ptr<Message> CreateCliRequest(const Descriptor& request, nimbo::cli::Command& cmd,
@@ -210,6 +241,7 @@ std::unique_ptr<cli::Command> NewMethodCommand(const google::protobuf::MethodDes
     Result<std::shared_ptr<client::Connection>> conn = deps.connectionFactory();
     if (!conn.ok()) return conn.error();
     std::unique_ptr<grpc::ClientContext> ctx = deps.ctxFactory();
+    if (Error err = CheckTextFlagsAreUtf8(*method.input_type(), c)) return err;
     std::unique_ptr<Message> request = CreateCliRequest(*method.input_type(), c, *deps.io);
     deps.callOptionsFactory();
     std::unique_ptr<Message> response(

@@ -200,6 +200,39 @@ TEST_F(MethodCommandTest, EnumerationChecksRefuseUnknownNamesListingTheAllowedOn
             "Invalid enum flag value: 'mauve'. " + allowed);
 }
 
+// A text flag whose value is not UTF-8 is refused by name when the command runs, before the
+// request is built or sent; the connection is made but never used.
+TEST_F(MethodCommandTest, TextFlagsThatAreNotUtf8AreRefusedBeforeSending) {
+  const struct {
+    std::vector<std::string> args;
+    std::string flag;
+  } cases[] = {
+      {{"-n", "caf\xe9"}, "name"},
+      {{"-n", "ok", "--tag", "a,\xff"}, "tag"},
+      {{"-n", "ok", "-l", "\xc3"}, "label"},
+      {{"-n", "ok", "--snake-case-name", "\xed\xa0\x80"}, "snake-case-name"},
+  };
+  for (const auto& c : cases) {
+    bool called = false;
+    MethodCommandDeps deps;
+    deps.io = &io;
+    deps.connectionFactory = [] {
+      client::ClientOptions options;
+      options.target = "127.0.0.1:1";
+      return client::Dial(options);
+    };
+    deps.ctxFactory = [] { return std::make_unique<grpc::ClientContext>(); };
+    deps.callOptionsFactory = [&called] { called = true; };
+    const google::protobuf::MethodDescriptor* method =
+        tpb::EveryKindRequest::descriptor()->file()->FindServiceByName("TestService")->method(0);
+    std::unique_ptr<cli::Command> cmd = NewMethodCommand(*method, std::move(deps));
+    ASSERT_EQ(cmd->Flags().Parse(c.args).text(), "");
+    EXPECT_EQ(cmd->run(*cmd, {}).text(),
+              "invalid argument for \"--" + c.flag + "\" flag: the value is not valid UTF-8 text");
+    EXPECT_FALSE(called);
+  }
+}
+
 TEST_F(MethodCommandTest, UncheckedUnknownEnumerationNameIsAnInternalFailure) {
   // Without the pre-run check a bad name reaches the request builder, which stops the process.
   std::unique_ptr<cli::Command> cmd = Build("EveryKind");

@@ -63,7 +63,7 @@ class CloudModeTest : public ::testing::Test {
     io.getenv = [home_dir, process_env](const std::string& name) -> std::optional<std::string> {
       if (name == "HOME" || name == "LOCALAPPDATA") return home_dir;
       if (name == "NO_COLOR") return std::nullopt;  // the expected texts are coloured
-      return process_env(name);  // GRPC_DEFAULT_SSL_ROOTS_FILE_PATH names the test CA
+      return process_env(name);                     // SSL_CERT_FILE names the test CA
     };
     io.exit = [](int status) { throw ExitCalled{status}; };
 
@@ -147,6 +147,39 @@ TEST_F(CloudModeTest, RefusedRefreshTokenFailsTheCallWithUnauthenticated) {
   EXPECT_THAT(r.out, HasSubstr("invalid_grant"));
   EXPECT_THAT(r.out, ::testing::EndsWith(" (error 4)\x1b[0m\n"));
   EXPECT_TRUE(server.calls().empty());
+}
+
+TEST_F(CloudModeTest, TheRequestTimeoutBoundsTheTokenRequest) {
+  writeRefreshToken("rt");
+  tokens.SetHandler([](const FakeTokenEndpoint::Request&) { return FakeTokenEndpoint::Silence(); });
+  Outcome r = run(
+      {"alpha", "deployment", "list", "-p", "my_project", "--cloud", "--request-timeout=300ms"});
+  EXPECT_EQ(r.status, 4);
+  EXPECT_EQ(r.out,
+            "\x1b[91mEncountered connection error: status code Unauthenticated: transport: "
+            "Post \"" +
+                tokens.token_url() + "\": no response within 300ms (error 4)\x1b[0m\n");
+  EXPECT_EQ(tokens.requests().size(), 1u);  // no second request with form fields
+  EXPECT_TRUE(server.calls().empty());
+}
+
+// A gateway that echoes the request: neither output mode shows the refresh token or the client
+// secret, and the body is cut short.
+TEST_F(CloudModeTest, EchoedRequestInAnErrorBodyShowsNoSecret) {
+  writeRefreshToken("r3fr35h-t0k3n");
+  tokens.SetHandler([](const FakeTokenEndpoint::Request& req) {
+    return FakeTokenEndpoint::Response{502, "text/plain", req.body + std::string(1 << 20, '.')};
+  });
+  for (const bool json : {false, true}) {
+    std::vector<std::string> args = {"alpha", "deployment", "list", "-p", "my_project", "--cloud"};
+    if (json) args.push_back("--json");
+    Outcome r = run(args);
+    EXPECT_EQ(r.status, 4);
+    EXPECT_THAT(r.out, HasSubstr("refresh_token=[redacted]"));
+    EXPECT_THAT(r.out, ::testing::Not(HasSubstr("r3fr35h")));
+    EXPECT_THAT(r.out, ::testing::Not(HasSubstr("test-client-secret")));
+    EXPECT_LT(r.out.size(), 1000u);
+  }
 }
 
 TEST_F(CloudModeTest, EmptyRefreshTokenFileFailsWithoutAskingTheEndpoint) {

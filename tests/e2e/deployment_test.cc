@@ -4,6 +4,10 @@
 
 #include <filesystem>
 #include <fstream>
+#include <future>
+#include <map>
+#include <nlohmann/json.hpp>
+#include <sstream>
 
 #include "base/platform.h"
 #include "e2e/expected_text.h"
@@ -127,6 +131,20 @@ TEST_F(DeploymentTest, PageTokenWithoutAllMakesOneRequestAndDoesNotFollow) {
   EXPECT_THAT(r.out, HasSubstr("\"nextPageToken\": \"next\""));
 }
 
+TEST_F(DeploymentTest, AnswerWithATextFieldThatIsNotUtf8IsReportedAsUndecodable) {
+  platform.HandleUnary(kListDeployments, [](const auto&, dpb::ListDeploymentsResponse* resp) {
+    *resp = page("1", "t\xff");
+    return grpc::Status::OK;
+  });
+  ProcessResult r = run({"alpha", "deployment", "list", "-p", "my_project"});
+  EXPECT_EQ(r.status, 4);
+  EXPECT_EQ(r.out, Red("Encountered connection error: status code Internal: the service's answer "
+                       "to " +
+                       kListDeployments.path +
+                       " cannot be decoded as "
+                       "corvane.gridara.deployment.v1alpha1.ListDeploymentsResponse (error 4)"));
+}
+
 TEST_F(DeploymentTest, ErrorOnLaterPageKeepsEarlierPagesPrinted) {
   platform.HandleUnary(kListDeployments, [](const dpb::ListDeploymentsRequest& req,
                                             dpb::ListDeploymentsResponse* resp) {
@@ -139,6 +157,67 @@ TEST_F(DeploymentTest, ErrorOnLaterPageKeepsEarlierPagesPrinted) {
   EXPECT_THAT(r.out, HasSubstr("\"id\": \"1\""));
   EXPECT_THAT(r.out,
               HasSubstr(Red("Encountered connection error: status code Internal: boom (error 4)")));
+}
+
+// A server that leads --all in a circle: the walk stops at the first token it already followed,
+// after printing every page up to there, and fails without a gRPC status.
+struct RepeatedTokenCase {
+  std::string name;
+  std::map<std::string, std::string> next;  // page token -> the next page's token
+  std::vector<std::string> printed_ids;     // ids of the pages printed, in order
+};
+
+class ListRepeatedTokenTest : public DeploymentTest,
+                              public ::testing::WithParamInterface<RepeatedTokenCase> {};
+
+TEST_P(ListRepeatedTokenTest, StopsAtTheFirstRepeatedToken) {
+  const auto next = GetParam().next;
+  platform.HandleUnary(kListDeployments, [next](const dpb::ListDeploymentsRequest& req,
+                                                dpb::ListDeploymentsResponse* resp) {
+    const std::string id = req.page_token().empty() ? "start" : req.page_token();
+    *resp = page(id, next.at(req.page_token()));
+    return grpc::Status::OK;
+  });
+  ProcessResult r = run({"alpha", "deployment", "list", "-p", "my_project", "--all", "--json"});
+  EXPECT_EQ(r.status, 1) << r.out << r.err;
+  std::vector<std::string> ids;
+  std::istringstream lines(r.out);
+  for (std::string line; std::getline(lines, line);) {
+    nlohmann::json entry = nlohmann::json::parse(line);
+    if (entry.at("level") == "info")
+      ids.push_back(entry.at("content").at("deployments")[0].at("id"));
+  }
+  EXPECT_EQ(ids, GetParam().printed_ids);
+  EXPECT_THAT(r.out,
+              HasSubstr(kCatchAll + "The service returned a page token that this listing already "
+                                    "followed; stopping instead of listing the same pages again "
+                                    "without end."));
+  EXPECT_EQ(platform.Requests(kListDeployments).size(), GetParam().printed_ids.size());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Walks, ListRepeatedTokenTest,
+    ::testing::Values(
+        RepeatedTokenCase{"SameTokenEveryPage", {{"", "t"}, {"t", "t"}}, {"start", "t"}},
+        RepeatedTokenCase{"CycleOverSeveralPages",
+                          {{"", "a"}, {"a", "b"}, {"b", "c"}, {"c", "d"}, {"d", "b"}},
+                          {"start", "a", "b", "c", "d"}}),
+    [](const auto& p) { return p.param.name; });
+
+// --endpoint is read as host:port and nothing else; a malformed one is refused before dialling.
+TEST_F(DeploymentTest, MalformedEndpointIsRefusedBeforeDialling) {
+  for (const std::string endpoint :
+       {"127.0.0.1:75412", "127.0.0.1:9876 ", "127.0.0.1:9876/x", "127.0.0.1", "127.0.0.1:0"}) {
+    ProcessResult r =
+        RunNimbo({"alpha", "deployment", "list", "-p", "my_project", "--endpoint", endpoint});
+    EXPECT_EQ(r.status, 1) << endpoint;
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.out, Red("The endpoint \"" + endpoint +
+                         "\" is not valid. Please specify it as <host>:<port>, where <host> is a "
+                         "host name, an IPv4 address or an IPv6 address in brackets and <port> is "
+                         "a number from 1 to 65535, for example \"127.0.0.1:9876\"."));
+  }
+  EXPECT_TRUE(platform.calls().empty());
 }
 
 struct RefusedCase {
@@ -251,6 +330,20 @@ TEST_F(DeploymentTest, CreateSendsLaunchConfigByteForByteAndPrintsFinishedDeploy
   auto polls = platform.Requests(kGetOperation);
   ASSERT_EQ(polls.size(), 1u);
   EXPECT_EQ(polls[0].name(), "operations/1");
+}
+
+TEST_F(DeploymentTest, CreateWithAHugeNegativeRequestTimeoutFailsAtOnce) {
+  std::promise<void> release;
+  std::shared_future<void> released = release.get_future().share();
+  platform.Handle(kCreateDeployment.path, [released](const ReceivedCall&, std::string*) {
+    released.wait_for(std::chrono::seconds(30));
+    return grpc::Status::OK;
+  });
+  ProcessResult r = run({"alpha", "deployment", "create", "-p", "my_project", "-n", "my_dep", "-c",
+                         writeFile("config.json", "{}"), "--request-timeout=-500000h"});
+  EXPECT_EQ(r.status, 4);
+  EXPECT_THAT(r.out, HasSubstr("Encountered connection error: status code DeadlineExceeded: "));
+  release.set_value();
 }
 
 TEST_F(DeploymentTest, CreateWithEmptyFileStillSendsLaunchConfig) {

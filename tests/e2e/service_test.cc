@@ -2,6 +2,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <future>
+
 #include "e2e/expected_text.h"
 #include "e2e/platform_methods.h"
 #include "e2e/process.h"
@@ -38,6 +40,25 @@ TEST_F(ServiceTest, HealthCheckPrintsStatusByNameInBothModes) {
   EXPECT_THAT(json.out,
               MatchesPattern("\\{\"level\":\"info\",\"content\":\\{\"status\":\"UNHEALTHY\"\\},"
                              "\"timestamp\":\"[^\"]+\"\\}\n"));
+}
+
+// A time-out at or below zero is a deadline that has passed, however large it is: the call fails
+// at once instead of running without a deadline.
+TEST_F(ServiceTest, NegativeRequestTimeoutHasPassedAlready) {
+  std::promise<void> release;
+  std::shared_future<void> released = release.get_future().share();
+  platform.Handle(kHealthCheck.path, [released](const ReceivedCall&, std::string*) {
+    released.wait_for(std::chrono::seconds(30));
+    return grpc::Status::OK;
+  });
+  for (const std::string timeout : {"0s", "-1ns", "-500000h", "-2562047h"}) {
+    ProcessResult r = run({"alpha", "service", "health-check", "--request-timeout=" + timeout});
+    EXPECT_EQ(r.status, 4) << timeout;
+    EXPECT_THAT(
+        r.out, ::testing::HasSubstr("Encountered connection error: status code DeadlineExceeded: "))
+        << timeout;
+  }
+  release.set_value();
 }
 
 TEST_F(ServiceTest, DefaultValuesPrintAnEmptyObject) {

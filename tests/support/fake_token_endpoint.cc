@@ -25,6 +25,9 @@ struct FakeTokenEndpoint::Impl {
   tcp::acceptor acceptor{ioc};
   std::thread thread;
 
+  // Sessions left unanswered; declared after ioc so that they close before it goes.
+  std::vector<std::shared_ptr<void>> silent;
+
   mutable std::mutex mu;
   Handler handler = [](const Request&) { return Token("access-1", 3600); };
   std::vector<Request> requests;
@@ -43,8 +46,9 @@ namespace {
 class Session : public std::enable_shared_from_this<Session> {
  public:
   Session(tcp::socket socket, ssl::context& tls,
-          std::function<FakeTokenEndpoint::Response(FakeTokenEndpoint::Request)> answer)
-      : stream_(std::move(socket), tls), answer_(std::move(answer)) {
+          std::function<FakeTokenEndpoint::Response(FakeTokenEndpoint::Request)> answer,
+          std::vector<std::shared_ptr<void>>* silent)
+      : stream_(std::move(socket), tls), answer_(std::move(answer)), silent_(silent) {
     parser_.body_limit(256 * 1024 * 1024);
   }
 
@@ -75,6 +79,10 @@ class Session : public std::enable_shared_from_this<Session> {
     }
     recorded.body = req.body();
     FakeTokenEndpoint::Response answer = answer_(std::move(recorded));
+    if (answer.status == 0) {
+      silent_->push_back(shared_from_this());
+      return;
+    }
 
     response_.result(static_cast<unsigned>(answer.status));
     response_.version(11);
@@ -91,6 +99,7 @@ class Session : public std::enable_shared_from_this<Session> {
 
   ssl::stream<tcp::socket> stream_;
   std::function<FakeTokenEndpoint::Response(FakeTokenEndpoint::Request)> answer_;
+  std::vector<std::shared_ptr<void>>* silent_;  // touched on the endpoint's thread only
   boost::beast::flat_buffer buffer_;
   http::request_parser<http::string_body> parser_;
   http::response<http::string_body> response_;
@@ -101,15 +110,24 @@ class Session : public std::enable_shared_from_this<Session> {
 void FakeTokenEndpoint::Impl::Accept() {
   acceptor.async_accept([this](boost::system::error_code ec, tcp::socket socket) {
     if (ec) return;
-    std::make_shared<Session>(std::move(socket), tls, [this](Request r) {
-      return Answer(std::move(r));
-    })->Start();
+    std::make_shared<Session>(
+        std::move(socket), tls, [this](Request r) { return Answer(std::move(r)); }, &silent)
+        ->Start();
     Accept();
   });
 }
 
-FakeTokenEndpoint::FakeTokenEndpoint(const TestCertificates& certs) : impl_(new Impl) {
+FakeTokenEndpoint::FakeTokenEndpoint(const TestCertificates& certs, Tls tls) : impl_(new Impl) {
   boost::system::error_code ec;
+  if (tls == Tls::kOnly1_1) {
+    // An old server: TLS 1.1 at most, with the weak ciphers that allows.
+    SSL_CTX* ctx = impl_->tls.native_handle();
+    if (SSL_CTX_set_min_proto_version(ctx, TLS1_1_VERSION) != 1 ||
+        SSL_CTX_set_max_proto_version(ctx, TLS1_1_VERSION) != 1 ||
+        SSL_CTX_set_cipher_list(ctx, "DEFAULT:@SECLEVEL=0") != 1) {
+      ADD_FAILURE() << "fake token endpoint cannot limit itself to TLS 1.1";
+    }
+  }
   impl_->tls.use_certificate_chain(asio::buffer(certs.server_cert_pem()), ec);
   if (!ec) impl_->tls.use_private_key(asio::buffer(certs.server_key_pem()), ssl::context::pem, ec);
   if (!ec) impl_->acceptor.open(tcp::v4(), ec);

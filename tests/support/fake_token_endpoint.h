@@ -23,13 +23,17 @@ class FakeTokenEndpoint {
     std::string body;                            // raw bytes
   };
   struct Response {
-    int status = 200;
+    int status = 200;  // 0: never answer, holding the connection open until the endpoint ends
     std::string content_type = "application/json";
     std::string body;
   };
   using Handler = std::function<Response(const Request&)>;
 
-  explicit FakeTokenEndpoint(const TestCertificates& certs = TestCertificates::Trusted());
+  // The TLS versions the endpoint offers.
+  enum class Tls { kCurrent, kOnly1_1 };
+
+  explicit FakeTokenEndpoint(const TestCertificates& certs = TestCertificates::Trusted(),
+                             Tls tls = Tls::kCurrent);
   ~FakeTokenEndpoint();
   FakeTokenEndpoint(const FakeTokenEndpoint&) = delete;
   FakeTokenEndpoint& operator=(const FakeTokenEndpoint&) = delete;
@@ -47,6 +51,8 @@ class FakeTokenEndpoint {
                         const std::string& refresh_token = "");
   // A JSON body with the status, such as 400 and {"error":"invalid_grant"}.
   static Response Json(int status, std::string body);
+  // No answer at all: the request is read and the connection left open.
+  static Response Silence() { return Response{0, "", ""}; }
 
  private:
   struct Impl;

@@ -103,14 +103,15 @@ TestCertificates::TestCertificates(std::string_view san) {
                                {{NID_basic_constraints, "critical,CA:TRUE"},
                                 {NID_key_usage, "critical,keyCertSign,cRLSign"},
                                 {NID_subject_key_identifier, "hash"}});
-  const Certificate server = ca == nullptr
-                                 ? nullptr
-                                 : Issue(server_key.get(), "localhost", ca.get(), ca_key.get(),
-                                         {{NID_subject_alt_name, std::string(san)},
-                                          {NID_basic_constraints, "CA:FALSE"},
-                                          {NID_key_usage, "critical,digitalSignature"},
-                                          {NID_ext_key_usage, "serverAuth"},
-                                          {NID_authority_key_identifier, "keyid:always"}});
+  std::vector<std::pair<int, std::string>> extensions = {
+      {NID_basic_constraints, "CA:FALSE"},
+      {NID_key_usage, "critical,digitalSignature"},
+      {NID_ext_key_usage, "serverAuth"},
+      {NID_authority_key_identifier, "keyid:always"}};
+  if (!san.empty()) extensions.insert(extensions.begin(), {NID_subject_alt_name, std::string(san)});
+  const Certificate server =
+      ca == nullptr ? nullptr
+                    : Issue(server_key.get(), "localhost", ca.get(), ca_key.get(), extensions);
   if (server == nullptr) {
     ADD_FAILURE() << "test certificates: cannot issue the certificates: " << OpensslError();
     return;
@@ -128,7 +129,7 @@ TestCertificates::TestCertificates(std::string_view san) {
 
 const TestCertificates& TestCertificates::Trusted() {
   static const TestCertificates kCerts;
-  static const bool kExported = SetEnv("GRPC_DEFAULT_SSL_ROOTS_FILE_PATH", kCerts.ca_file());
+  static const bool kExported = SetEnv("SSL_CERT_FILE", kCerts.ca_file());
   EXPECT_TRUE(kExported);
   return kCerts;
 }

@@ -12,12 +12,12 @@ namespace nimbo::testing {
 // committed.
 class TestCertificates {
  public:
-  // `san` lists the server certificate's subject alternative names in openssl's syntax.
+  // `san` lists the server certificate's subject alternative names in openssl's syntax; empty:
+  // none, the name "localhost" only in the subject's common name.
   explicit TestCertificates(std::string_view san = "DNS:localhost,IP:127.0.0.1");
 
-  // The CA that gRPC trusts in this process: the first call points GRPC_DEFAULT_SSL_ROOTS_FILE_PATH
-  // at it (gRPC reads the variable once, when it first needs roots), so call it before the
-  // first TLS channel is made.
+  // The CA that the tool trusts in this process: the first call points SSL_CERT_FILE at it
+  // (auth::TrustedRootsFile), so call it before the first TLS connection is made.
   static const TestCertificates& Trusted();
 
   bool ok() const { return ok_; }

@@ -1,5 +1,6 @@
 #include "cmds/alpha/deployment/list.h"
 
+#include "cmds/alpha/deployment/page_token_history.h"
 #include "cmds/method_deps.h"
 #include "errors/user_facing_error.h"
 #include "external_protos/corvane/gridara/deployment/v1alpha1/deployment.pb.h"
@@ -8,10 +9,12 @@
 namespace nimbo::cmds::alpha::deployment {
 namespace {
 
-// State of one list run: the --all switch and whether the page just printed asks for another.
+// State of one list run: the --all switch, whether the page just printed asks for another, and
+// the tokens followed so far.
 struct ListWalk {
   bool list_all = false;
   bool next_page_requested = false;
+  PageTokenHistory followed;
 };
 
 std::function<Error(cli::Command&, const google::protobuf::Message&)>
@@ -26,6 +29,11 @@ createListDeploymentResponseHandler(globalopts::GlobalOpts* global_opts,
         static_cast<const corvane::gridara::deployment::v1alpha1::ListDeploymentsResponse&>(
             message);
     if (!walk->list_all || response.next_page_token().empty()) return Error();
+    if (!walk->followed.Follow(response.next_page_token())) {
+      return Error::New(
+          "The service returned a page token that this listing already followed; stopping "
+          "instead of listing the same pages again without end.");
+    }
     if (Error set_err = cmd.Flags().Set(listNextPageTokenFlag, response.next_page_token())) {
       return set_err;
     }
@@ -62,6 +70,7 @@ std::unique_ptr<cli::Command> CreateListDeploymentCommand(globalopts::GlobalOpts
   auto generated_run = cmd->run;
   cmd->run = [walk, generated_run](cli::Command& c, const std::vector<std::string>& args) -> Error {
     std::vector<std::string> page_args = args;
+    walk->followed = PageTokenHistory();
     while (true) {
       walk->next_page_requested = false;
       if (Error err = generated_run(c, page_args)) return err;
