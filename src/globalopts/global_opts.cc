@@ -118,7 +118,7 @@ Result<std::shared_ptr<client::Connection>> GlobalOpts::ToGRPCClientConn() const
 }
 
 void ReportUnwrittenOutput(Io& io, const std::string& why) {
-  *io.err << fmt::format("Failed to write to standard output: {}\n", why) << std::flush;
+  *io.err << fmt::format("Failed to write to log, {}\n", why) << std::flush;
 }
 
 void HideCloudGlobalOption(cli::Command& cmd) {

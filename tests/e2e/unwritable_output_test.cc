@@ -62,7 +62,7 @@ class UnwritableOutputTest : public ::testing::Test {
 
 // One line on standard error, with the system's reason where the failed write left one (the
 // C library's buffer may have taken the text and failed only later, when the reason is gone).
-const char kOneFailureLine[] = "Failed to write to standard output: [^\n]+\n";
+const char kOneFailureLine[] = "Failed to write to log, [^\n]+\n";
 
 TEST_F(UnwritableOutputTest, FullDeviceFailsOnceWithStatusOne) {
   for (const auto& args : Commands()) {
@@ -72,7 +72,7 @@ TEST_F(UnwritableOutputTest, FullDeviceFailsOnceWithStatusOne) {
   }
   // Results written through the Logger report the system's reason.
   EXPECT_EQ(RunRedirected(">/dev/full", {"version"}).err,
-            "Failed to write to standard output: No space left on device\n");
+            "Failed to write to log, No space left on device\n");
   // The walk stopped at its first page.
   EXPECT_EQ(platform.Requests(kListDeployments).size(), 1u);
 }
@@ -81,7 +81,7 @@ TEST_F(UnwritableOutputTest, ClosedStandardOutputFailsOnceWithStatusOne) {
   for (const auto& args : Commands()) {
     ProcessResult r = RunRedirected(">&-", args);
     EXPECT_EQ(r.status, 1) << ::testing::PrintToString(args);
-    EXPECT_EQ(r.err, "Failed to write to standard output: Bad file descriptor\n")
+    EXPECT_EQ(r.err, "Failed to write to log, Bad file descriptor\n")
         << ::testing::PrintToString(args);
   }
   EXPECT_EQ(platform.Requests(kListDeployments).size(), 1u);
@@ -91,7 +91,7 @@ TEST_F(UnwritableOutputTest, AFailedRunKeepsItsExitCode) {
   ProcessResult r = RunRedirected(">/dev/full", {"alpha", "deployment", "list", "-p", "my_project",
                                                  "--endpoint", "127.0.0.1:1"});
   EXPECT_EQ(r.status, 4);
-  EXPECT_EQ(r.err, "Failed to write to standard output: No space left on device\n");
+  EXPECT_EQ(r.err, "Failed to write to log, No space left on device\n");
 }
 
 // Closed standard input and error are held on the null device: the result still reaches
