@@ -13,6 +13,7 @@
 #include "log/human_logger.h"
 #include "support/fake_grpc_server.h"
 #include "support/interrupts.h"
+#include "support/platform.h"
 
 namespace nimbo::rpc {
 namespace {
@@ -185,6 +186,11 @@ TEST_F(OperationPollerTest, LineBreaksOfTheServerStayInsideTheToolsLines) {
 }
 
 TEST_F(OperationPollerTest, AnAnswerOverTheSizeLimitEndsTheWait) {
+  if (testing::RunningUnderWine()) {
+    // Under Wine, a message of several megabytes between two gRPC endpoints that both run under
+    // Wine breaks the HTTP/2 stream before the size limit is seen.
+    GTEST_SKIP() << "multi-megabyte messages between two Wine endpoints break the stream";
+  }
   testing::FakeGrpcServer server;
   server.Handle("/google.longrunning.Operations/GetOperation",
                 [](const testing::ReceivedCall&, std::string* response) {
