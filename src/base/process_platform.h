@@ -1,0 +1,17 @@
+#pragma once
+
+#include <string>
+
+#include "base/result.h"
+
+namespace nimbo {
+
+// What Io::Process needs from the platform (io_posix.cc, io_win.cc).
+
+// Readies the standard output and error streams before anything writes to them or opens a file.
+void PrepareStandardStreams();
+
+// The process's working directory.
+Result<std::string> CurrentDirectory();
+
+}  // namespace nimbo
