@@ -12,6 +12,7 @@ namespace {
 
 constexpr std::string_view kBashTemplate = R"script(# bash completion for @NAME@
 # Load it with: source <(@NAME@ completion bash)
+# shellcheck shell=bash
 
 @DATA@__@ID@_contains() {
   local word="$1" candidate
@@ -24,6 +25,7 @@ constexpr std::string_view kBashTemplate = R"script(# bash completion for @NAME@
 
 _@ID@() {
   local cur="${COMP_WORDS[COMP_CWORD]}" cmd_path=@ROOT@ flag='' word i
+  local -a candidates
   COMPREPLY=()
   # Follow the command words typed so far, stepping over flags and their values.
   for (( i = 1; i < COMP_CWORD; i++ )); do
@@ -32,7 +34,8 @@ _@ID@() {
       --) break ;;
       -*=*) ;;
       -*)
-        if __@ID@_contains "$word" $(__@ID@_value_flags "$cmd_path"); then
+        read -ra candidates <<<"$(__@ID@_value_flags "$cmd_path")"
+        if __@ID@_contains "$word" "${candidates[@]}"; then
           # With "=" among COMP_WORDBREAKS, --flag=value arrives as three words.
           [[ "${COMP_WORDS[i+1]}" == "=" ]] && (( i++ ))
           (( i + 1 >= COMP_CWORD )) && flag="$word"
@@ -40,7 +43,8 @@ _@ID@() {
         fi
         ;;
       *)
-        if __@ID@_contains "$word" $(__@ID@_commands "$cmd_path"); then
+        read -ra candidates <<<"$(__@ID@_commands "$cmd_path")"
+        if __@ID@_contains "$word" "${candidates[@]}"; then
           cmd_path="$cmd_path $word"
         fi
         ;;
@@ -48,17 +52,17 @@ _@ID@() {
   done
   if [[ -n "$flag" ]]; then
     [[ "$cur" == "=" ]] && cur=''
-    COMPREPLY=( $(compgen -W "$(__@ID@_flag_values "$cmd_path" "$flag")" -- "$cur") )
+    mapfile -t COMPREPLY < <(compgen -W "$(__@ID@_flag_values "$cmd_path" "$flag")" -- "$cur")
     return 0
   fi
   case "$cur" in
     -*=*)
       flag="${cur%%=*}"
-      COMPREPLY=( $(compgen -P "$flag=" -W "$(__@ID@_flag_values "$cmd_path" "$flag")" \
-        -- "${cur#*=}") )
+      mapfile -t COMPREPLY < <(compgen -P "$flag=" \
+        -W "$(__@ID@_flag_values "$cmd_path" "$flag")" -- "${cur#*=}")
       ;;
-    -*) COMPREPLY=( $(compgen -W "$(__@ID@_flags "$cmd_path")" -- "$cur") ) ;;
-    *) COMPREPLY=( $(compgen -W "$(__@ID@_commands "$cmd_path")" -- "$cur") ) ;;
+    -*) mapfile -t COMPREPLY < <(compgen -W "$(__@ID@_flags "$cmd_path")" -- "$cur") ;;
+    *) mapfile -t COMPREPLY < <(compgen -W "$(__@ID@_commands "$cmd_path")" -- "$cur") ;;
   esac
   return 0
 }
