@@ -361,6 +361,34 @@ bool DefaultIsZero(const Flag& flag) {
 
 }  // namespace
 
+std::vector<FlagUsage> FlagSet::UsageEntries() const {
+  std::vector<FlagUsage> entries;
+  VisitAll([&](Flag& flag) {
+    if (flag.hidden) return;
+    FlagUsage entry;
+    if (flag.shorthand_deprecated.empty()) entry.shorthand = flag.shorthand;
+    entry.name = flag.name;
+    const std::string word = ValueWord(flag, &entry.usage);
+    if (!word.empty()) entry.value = " " + word;
+    if (!flag.no_opt_def_value.empty()) {
+      const std::string type = flag.value->Type();
+      if (type == "string") {
+        entry.value += "[=\"" + flag.no_opt_def_value + "\"]";
+      } else if (type != "bool" || flag.no_opt_def_value != "true") {
+        entry.value += "[=" + flag.no_opt_def_value + "]";
+      }
+    }
+    if (!DefaultIsZero(flag)) {
+      entry.usage += flag.value->Type() == "string"
+                         ? " (default " + text::Quote(flag.def_value) + ")"
+                         : " (default " + flag.def_value + ")";
+    }
+    if (!flag.deprecated.empty()) entry.usage += " (DEPRECATED: " + flag.deprecated + ")";
+    entries.push_back(std::move(entry));
+  });
+  return entries;
+}
+
 std::string FlagSet::FlagUsages() const {
   struct Line {
     std::string left;
@@ -368,33 +396,15 @@ std::string FlagSet::FlagUsages() const {
   };
   std::vector<Line> lines;
   std::size_t max_left = 0;
-  VisitAll([&](Flag& flag) {
-    if (flag.hidden) return;
+  for (FlagUsage& entry : UsageEntries()) {
     Line line;
-    line.left = !flag.shorthand.empty() && flag.shorthand_deprecated.empty()
-                    ? "  -" + flag.shorthand + ", --" + flag.name
-                    : "      --" + flag.name;
-    std::string usage;
-    const std::string word = ValueWord(flag, &usage);
-    if (!word.empty()) line.left += " " + word;
-    if (!flag.no_opt_def_value.empty()) {
-      const std::string type = flag.value->Type();
-      if (type == "string") {
-        line.left += "[=\"" + flag.no_opt_def_value + "\"]";
-      } else if (type != "bool" || flag.no_opt_def_value != "true") {
-        line.left += "[=" + flag.no_opt_def_value + "]";
-      }
-    }
+    line.left = !entry.shorthand.empty() ? "  -" + entry.shorthand + ", --" + entry.name
+                                         : "      --" + entry.name;
+    line.left += entry.value;
     max_left = std::max(max_left, line.left.size());
-    line.right = std::move(usage);
-    if (!DefaultIsZero(flag)) {
-      line.right += flag.value->Type() == "string"
-                        ? " (default " + text::Quote(flag.def_value) + ")"
-                        : " (default " + flag.def_value + ")";
-    }
-    if (!flag.deprecated.empty()) line.right += " (DEPRECATED: " + flag.deprecated + ")";
+    line.right = std::move(entry.usage);
     lines.push_back(std::move(line));
-  });
+  }
 
   std::string out;
   // Line breaks inside a usage text continue in the usage column.

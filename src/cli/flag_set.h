@@ -16,6 +16,17 @@
 
 namespace nimbo::cli {
 
+// A visible flag as listings show it.
+struct FlagUsage {
+  std::string shorthand;  // without "-"; empty when none is listed
+  std::string name;       // without "--"
+  // What follows the name: the value word and the value taken without one, such as
+  // " string" or "[=\"all\"]"; empty for a switch.
+  std::string value;
+  // The usage text with the default and any deprecation notice appended.
+  std::string usage;
+};
+
 // A set of flags and the parser of a command line against them.
 //
 // Names pass through the set's normalisation function whenever a flag is added or looked up,
@@ -94,6 +105,8 @@ class FlagSet {
   Error Parse(const std::vector<std::string>& args);
   const std::vector<std::string>& Args() const { return args_; }
 
+  // The visible flags in ascending order of name.
+  std::vector<FlagUsage> UsageEntries() const;
   // The standard listing: one line per visible flag, usage texts aligned in one column.
   std::string FlagUsages() const;
 

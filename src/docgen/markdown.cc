@@ -6,6 +6,7 @@
 #include "cli/layout_text.h"
 #include "cli/required.h"
 #include "docgen/page_files.h"
+#include "docgen/walk.h"
 
 namespace nimbo::docgen {
 namespace {
@@ -125,13 +126,11 @@ Result<std::string> genMarkdown(cli::Command& cmd, const OutputRegistry& registr
 }
 
 Error genMarkdownTree(cli::Command& cmd, const std::string& dir, const OutputRegistry& registry) {
-  for (cli::Command* child : cmd.Commands()) {
-    if (!child->IsAvailableCommand()) continue;
-    if (Error err = genMarkdownTree(*child, dir, registry)) return err;
-  }
-  Result<std::string> page = genMarkdown(cmd, registry);
-  if (!page.ok()) return page.error();
-  return WriteFile(filePath(cmd.CommandPath(), dir), *page);
+  return VisitDocumentedCommands(cmd, [&](cli::Command& c) -> Error {
+    Result<std::string> page = genMarkdown(c, registry);
+    if (!page.ok()) return page.error();
+    return WriteFile(filePath(c.CommandPath(), dir), *page);
+  });
 }
 
 }  // namespace nimbo::docgen
