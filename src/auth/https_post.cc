@@ -16,6 +16,7 @@
 #include <functional>
 #include <optional>
 
+#include "auth/basic_auth.h"
 #include "auth/host_resolver.h"
 #include "auth/trusted_roots.h"
 #include "base/file_read.h"
@@ -121,9 +122,62 @@ bool Await(asio::io_context& ioc, std::chrono::steady_clock::time_point deadline
   return false;
 }
 
+// Asks the proxy at the other end of `socket` for a tunnel to the URL's host and port. False
+// with the reason in `*why`, or with `*why` empty when the deadline passed first.
+bool Tunnel(asio::io_context& ioc, Tcp::socket& socket, const HttpsUrl& url, const Proxy& proxy,
+            std::chrono::steady_clock::time_point deadline, std::string* why) {
+  const std::string authority =
+      (url.host.find(':') == std::string::npos ? url.host : "[" + url.host + "]") + ":" + url.port;
+  http::request<http::empty_body> connect{http::verb::connect, authority, 11};
+  connect.set(http::field::host, authority);
+  if (!proxy.credentials.empty()) {
+    connect.set(http::field::proxy_authorization, BasicAuthorization(proxy.credentials));
+  }
+  const auto close = [&] {
+    error_code ignored;
+    socket.close(ignored);
+  };
+  error_code ec;
+  bool done = false;
+  http::async_write(socket, connect, [&](error_code e, size_t) {
+    ec = e;
+    done = true;
+  });
+  if (!Await(ioc, deadline, done, close)) return false;
+  if (ec) {
+    *why = fmt::format("sending CONNECT to {}: {}", proxy.Address(), ec.message());
+    return false;
+  }
+  boost::beast::flat_buffer buffer;
+  http::response_parser<http::empty_body> parser;
+  parser.skip(true);  // an answer to CONNECT has no body: what follows it is the tunnel
+  done = false;
+  http::async_read_header(socket, buffer, parser, [&](error_code e, size_t) {
+    ec = e;
+    done = true;
+  });
+  if (!Await(ioc, deadline, done, close)) return false;
+  if (ec) {
+    *why = fmt::format("reading the answer of {} to CONNECT: {}", proxy.Address(), ec.message());
+    return false;
+  }
+  const http::response<http::empty_body>& answer = parser.get();
+  if (answer.result_int() / 100 != 2) {
+    *why = fmt::format("{} refused the tunnel to {}: {} {}", proxy.Address(), authority,
+                       answer.result_int(), std::string(answer.reason()));
+    return false;
+  }
+  if (buffer.size() != 0) {
+    *why = fmt::format("{} sent data into the tunnel before the TLS handshake", proxy.Address());
+    return false;
+  }
+  return true;
+}
+
 Result<HttpsResponse> Exchange(const HttpsUrl& url,
                                const std::vector<std::pair<std::string, std::string>>& headers,
                                const std::string& body, const HttpsOptions& options,
+                               const std::optional<Proxy>& proxy,
                                const std::function<Error(std::string)>& fail) {
   const auto deadline = SaturatingAdd(std::chrono::steady_clock::now(), options.timeout);
   const std::string timed_out = fmt::format("no response within {}ms", options.timeout.count());
@@ -150,29 +204,40 @@ Result<HttpsResponse> Exchange(const HttpsUrl& url,
   }
   Tcp::socket& socket = stream.next_layer();
   bool done = false;
+  const auto close = [&] {
+    error_code ignored;
+    socket.close(ignored);
+  };
 
-  const Result<std::vector<asio::ip::address>> addresses = ResolveHost(url.host, deadline);
+  // Through a proxy, the TCP connection goes to the proxy, and a failure to reach it says so.
+  const std::string& dial_host = proxy ? proxy->host : url.host;
+  const std::string& dial_port = proxy ? proxy->port : url.port;
+  const std::string via = proxy ? "proxyconnect tcp: " : "";
+  const Result<std::vector<asio::ip::address>> addresses = ResolveHost(dial_host, deadline);
   if (!addresses.ok()) {
     if (std::chrono::steady_clock::now() >= deadline) return fail(timed_out);
-    return fail(
-        fmt::format("dial tcp: lookup {}: {}", url.host, LowerFirst(addresses.error().text())));
+    return fail(fmt::format("{}dial tcp: lookup {}: {}", via, dial_host,
+                            LowerFirst(addresses.error().text())));
   }
   std::vector<Tcp::endpoint> endpoints;
-  const auto port = static_cast<unsigned short>(std::stoul(url.port));
+  const auto port = static_cast<unsigned short>(std::stoul(dial_port));
   for (const asio::ip::address& address : *addresses) endpoints.emplace_back(address, port);
 
   asio::async_connect(socket, endpoints, [&](error_code e, const Tcp::endpoint&) {
     ec = e;
     done = true;
   });
-  const auto close = [&] {
-    error_code ignored;
-    socket.close(ignored);
-  };
   if (!Await(ioc, deadline, done, close)) return fail(timed_out);
   if (ec) {
-    return fail(
-        fmt::format("dial tcp {}:{}: connect: {}", url.host, url.port, LowerFirst(ec.message())));
+    return fail(fmt::format("{}dial tcp {}:{}: connect: {}", via, dial_host, dial_port,
+                            LowerFirst(ec.message())));
+  }
+  if (proxy) {
+    std::string why;
+    if (!Tunnel(ioc, socket, url, *proxy, deadline, &why)) {
+      close();
+      return fail(why.empty() ? timed_out : via + why);
+    }
   }
 
   done = false;
@@ -237,8 +302,10 @@ Result<HttpsResponse> HttpsPostForm(const std::string& url,
   std::string why;
   const std::optional<HttpsUrl> parsed = ParseHttpsUrl(url, &why);
   if (!parsed) return fail(why);
+  const Result<std::optional<Proxy>> proxy = options.proxies.For(parsed->host, parsed->port);
+  if (!proxy.ok()) return fail(proxy.error().text());
   try {
-    return Exchange(*parsed, headers, body, options, fail);
+    return Exchange(*parsed, headers, body, options, *proxy, fail);
   } catch (const std::exception& e) {
     // Asio and OpenSSL report setup failures (no memory, no TLS context) by throwing.
     return fail(e.what());

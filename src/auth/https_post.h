@@ -5,6 +5,7 @@
 #include <utility>
 #include <vector>
 
+#include "auth/proxy_settings.h"
 #include "base/error.h"
 #include "base/result.h"
 
@@ -16,6 +17,8 @@ struct HttpsOptions {
   // Bound on the whole exchange (resolve, connect, TLS, request, response); at or below zero
   // nothing is sent.
   std::chrono::milliseconds timeout = std::chrono::seconds(60);
+  // Whether the connection goes through a proxy (with an HTTP CONNECT tunnel), and which.
+  ProxySettings proxies;
 };
 
 struct HttpsResponse {

@@ -1,26 +1,13 @@
 #include "auth/refresh_token_source.h"
 
-#include <openssl/evp.h>
-
 #include <vector>
 
+#include "auth/basic_auth.h"
 #include "auth/form_encoding.h"
 #include "auth/token_response.h"
 #include "base/result.h"
 
 namespace nimbo::auth {
-namespace {
-
-std::string Base64(const std::string& bytes) {
-  std::string out(4 * ((bytes.size() + 2) / 3) + 1, '\0');
-  const int n = EVP_EncodeBlock(reinterpret_cast<unsigned char*>(out.data()),
-                                reinterpret_cast<const unsigned char*>(bytes.data()),
-                                static_cast<int>(bytes.size()));
-  out.resize(static_cast<size_t>(n));
-  return out;
-}
-
-}  // namespace
 
 std::optional<AuthStyle> AuthStyleCache::Lookup(const std::string& token_url) const {
   std::lock_guard lock(mu_);
@@ -86,8 +73,8 @@ Result<HttpsResponse> RefreshTokenSource::Post(AuthStyle style,
                                                              {"refresh_token", refresh_token_}};
   std::vector<std::pair<std::string, std::string>> headers;
   if (style == AuthStyle::kInHeader) {
-    headers.emplace_back("Authorization", "Basic " + Base64(FormEscape(config_.client_id) + ":" +
-                                                            FormEscape(config_.client_secret)));
+    headers.emplace_back("Authorization", BasicAuthorization(FormEscape(config_.client_id) + ":" +
+                                                             FormEscape(config_.client_secret)));
   } else {
     if (!config_.client_id.empty()) fields.emplace_back("client_id", config_.client_id);
     if (!config_.client_secret.empty()) fields.emplace_back("client_secret", config_.client_secret);

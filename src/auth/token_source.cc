@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "auth/proxy_settings.h"
 #include "auth/refresh_token_source.h"
 #include "auth/reuse_token_source.h"
 #include "auth/slash_path.h"
@@ -38,6 +39,7 @@ Result<std::shared_ptr<TokenSource>> TokenSourceFromWellKnownLocation(
   }
   HttpsOptions https;
   https.roots_file = TrustedRootsFile(io.getenv);
+  https.proxies = ProxySettings::FromEnvironment(io.getenv);
   https.timeout = std::chrono::ceil<std::chrono::milliseconds>(std::clamp<std::chrono::nanoseconds>(
       request_timeout, std::chrono::nanoseconds::zero(), kMaxTokenRequestTime));
   auto refreshing =

@@ -20,6 +20,7 @@ Io& Io::Process() {
       return std::string(v);
     };
     p.getcwd = CurrentDirectory;
+    p.err_is_terminal = StandardErrorIsTerminal();
     p.now = [] { return std::chrono::system_clock::now(); };
     // An interrupt during an operation's wait cuts its pauses short (InterruptibleWait).
     p.sleep = SleepUnlessInterrupted;

@@ -18,6 +18,8 @@ struct Io {
   std::vector<std::string> argv;
   std::ostream* out = nullptr;  // standard output
   std::ostream* err = nullptr;  // standard error
+  // Standard error is a terminal on which a status line can be drawn over itself.
+  bool err_is_terminal = false;
   // The environment variable's value, or nullopt when it is unset.
   std::function<std::optional<std::string>(const std::string& name)> getenv;
   // The working directory, or why it cannot be read (the system's text).

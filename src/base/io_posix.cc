@@ -29,6 +29,8 @@ void PrepareStandardStreams() {
   }
 }
 
+bool StandardErrorIsTerminal() { return ::isatty(STDERR_FILENO) == 1; }
+
 Result<std::string> CurrentDirectory() {
   std::string buf(4096, '\0');
   while (::getcwd(buf.data(), buf.size()) == nullptr) {

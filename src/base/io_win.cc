@@ -35,6 +35,10 @@ void PrepareStandardStreams() {
   _setmode(_fileno(stderr), _O_BINARY);
 }
 
+// A console redraws a line only once its virtual-terminal processing is on, which the program
+// does not turn on yet: no status line there.
+bool StandardErrorIsTerminal() { return false; }
+
 Result<std::string> CurrentDirectory() {
   std::string buf(4096, '\0');
   while (_getcwd(buf.data(), static_cast<int>(buf.size())) == nullptr) {

@@ -11,6 +11,9 @@ namespace nimbo {
 // Readies the standard output and error streams before anything writes to them or opens a file.
 void PrepareStandardStreams();
 
+// Whether standard error is a terminal that can show a status line drawn over itself.
+bool StandardErrorIsTerminal();
+
 // The process's working directory.
 Result<std::string> CurrentDirectory();
 

@@ -14,12 +14,15 @@
 #include <algorithm>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <tuple>
 
+#include "auth/basic_auth.h"
 #include "auth/trusted_roots.h"
 #include "base/file_read.h"
 #include "base/grpc_code.h"
 #include "client/san_host_verifier.h"
+#include "text/host_port.h"
 
 namespace nimbo::client {
 namespace {
@@ -43,23 +46,45 @@ std::shared_ptr<grpc::ChannelCredentials> CloudCredentials(const std::string& ro
   return grpc::experimental::TlsCredentials(tls);
 }
 
-// One channel per (target, mode, user agent, roots), alive until the process ends: gRPC shares
-// a connection between channels only while an earlier one lives, and a page walk or an
+// Sends the channel to `target` (host:port) through an HTTP CONNECT tunnel of `proxy`: it dials
+// the proxy, gRPC's CONNECT handshaker asks for the target, and the TLS name and :authority stay
+// the target's. gRPC's own proxy support would also follow its own variables (no_grpc_proxy,
+// and no_proxy by plain suffix) and so break the one proxy rule. The two handshaker arguments
+// are gRPC core's names, absent from its public headers; the tunnel tests fail if an upgrade
+// renames them.
+void TunnelThrough(const auth::Proxy& proxy, const std::string& target, const std::string& host,
+                   grpc::ChannelArguments* args) {
+  args->SetString("grpc.http_connect_server", target);
+  if (!proxy.credentials.empty()) {
+    args->SetString("grpc.http_connect_headers",
+                    "Proxy-Authorization:" + auth::BasicAuthorization(proxy.credentials));
+  }
+  args->SetString(GRPC_ARG_DEFAULT_AUTHORITY, target);
+  args->SetSslTargetNameOverride(host);
+}
+
+// One channel per (target, mode, user agent, roots, proxy), alive until the process ends: gRPC
+// shares a connection between channels only while an earlier one lives, and a page walk or an
 // operation poll dials again for every request.
 std::shared_ptr<grpc::Channel> SharedChannel(const ClientOptions& options,
-                                             const std::string& roots_pem) {
-  using Key = std::tuple<std::string, bool, std::string, std::string>;
+                                             const std::string& roots_pem,
+                                             const std::optional<auth::Proxy>& proxy,
+                                             const std::string& host) {
+  using Key = std::tuple<std::string, bool, std::string, std::string, std::string>;
   static std::mutex mu;
   // Never destroyed: channels torn down during exit race with gRPC's own shutdown.
   static auto* const kChannels = new std::map<Key, std::shared_ptr<grpc::Channel>>();
   std::lock_guard lock(mu);
-  std::shared_ptr<grpc::Channel>& channel =
-      (*kChannels)[Key(options.target, options.cloud, options.user_agent, roots_pem)];
+  std::shared_ptr<grpc::Channel>& channel = (*kChannels)[Key(
+      options.target, options.cloud, options.user_agent, roots_pem, proxy ? proxy->Url() : "")];
   if (channel == nullptr) {
     grpc::ChannelArguments args;
     args.SetUserAgentPrefix(options.user_agent);
+    // The proxy rule is ours alone: gRPC reads no proxy variable.
+    args.SetInt(GRPC_ARG_ENABLE_HTTP_PROXY, 0);
+    if (proxy) TunnelThrough(*proxy, options.target, host, &args);
     channel = grpc::CreateCustomChannel(
-        options.target,
+        proxy ? proxy->Address() : options.target,
         options.cloud ? CloudCredentials(roots_pem) : grpc::InsecureChannelCredentials(), args);
   }
   return channel;
@@ -125,6 +150,8 @@ Result<std::shared_ptr<Connection>> Dial(const ClientOptions& options) {
     return Error::New("a cloud connection needs a token source");
   }
   std::string roots_pem;
+  std::optional<auth::Proxy> proxy;
+  std::string host;
   if (options.cloud) {
     if (options.roots_file.empty()) {
       return Error::New(std::string("cannot load the trusted certificates: ") +
@@ -133,8 +160,16 @@ Result<std::shared_ptr<Connection>> Dial(const ClientOptions& options) {
     Result<std::string> pem = ReadWholeFile(options.roots_file);
     if (!pem.ok()) return Error::New("cannot load the trusted certificates: " + pem.error().text());
     roots_pem = *std::move(pem);
+    // A target that is not host:port (a gRPC target URI, say) is dialled directly.
+    if (const std::optional<text::HostPort> endpoint = text::ParseHostPort(options.target)) {
+      Result<std::optional<auth::Proxy>> chosen =
+          options.proxies.For(endpoint->host, endpoint->port);
+      if (!chosen.ok()) return chosen.error();
+      proxy = *std::move(chosen);
+      host = endpoint->host;
+    }
   }
-  return std::make_shared<Connection>(SharedChannel(options, roots_pem), options.cloud,
+  return std::make_shared<Connection>(SharedChannel(options, roots_pem, proxy, host), options.cloud,
                                       options.token_source);
 }
 

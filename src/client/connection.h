@@ -10,6 +10,7 @@
 #include <string_view>
 #include <utility>
 
+#include "auth/proxy_settings.h"
 #include "auth/token_source.h"
 #include "base/error.h"
 #include "base/result.h"
@@ -27,6 +28,9 @@ struct ClientOptions {
   // Cloud mode: the PEM file of the certificate authorities to trust (auth::TrustedRootsFile).
   // The server's certificate must name the target's host in a subject alternative name.
   std::string roots_file;
+  // Cloud mode: whether the channel reaches the target through a proxy. Local mode never uses
+  // one, and neither channel follows the proxy variables that gRPC would read by itself.
+  auth::ProxySettings proxies;
 };
 
 // A connection to one Platform API endpoint. Connections with equal options share one

@@ -75,7 +75,7 @@ std::shared_ptr<auth::TokenSource> CloudTokens(const FakeTokenEndpoint& endpoint
 TEST(ConnectionTest, LocalModeSendsTheUserAgentAndNoCredentials) {
   FakeGrpcServer server;
   ServeEcho(server);
-  auto connection = MustDial({server.target(), false, nullptr, "nimbo/1.2.3", ""});
+  auto connection = MustDial({server.target(), false, nullptr, "nimbo/1.2.3", "", {}});
 
   std::string value;
   ASSERT_FALSE(Echo(*connection, &value));
@@ -94,7 +94,7 @@ TEST(ConnectionTest, CloudModeAuthorizesEveryCallWithOneFetchedToken) {
   FakeGrpcServer server(FakeGrpcServer::Transport::kTls);
   ServeEcho(server);
   auto connection =
-      MustDial({server.target(), true, CloudTokens(endpoint), "nimbo/1.2.3", TrustedRoots()});
+      MustDial({server.target(), true, CloudTokens(endpoint), "nimbo/1.2.3", TrustedRoots(), {}});
 
   for (int i = 0; i < 3; ++i) ASSERT_FALSE(Echo(*connection)) << i;
 
@@ -124,7 +124,7 @@ TEST(ConnectionTest, CloudModeWithoutAUsableTokenFailsUnauthenticatedBeforeSendi
     FakeGrpcServer server(FakeGrpcServer::Transport::kTls);
     ServeEcho(server);
     auto connection =
-        MustDial({server.target(), true, CloudTokens(endpoint), "nimbo/1", TrustedRoots()});
+        MustDial({server.target(), true, CloudTokens(endpoint), "nimbo/1", TrustedRoots(), {}});
 
     Error err = Echo(*connection);
 
@@ -142,7 +142,7 @@ TEST(ConnectionTest, CloudModeRejectsAServerItCannotVerify) {
   FakeGrpcServer server(FakeGrpcServer::Transport::kTls, other_ca);
   ServeEcho(server);
   auto connection =
-      MustDial({server.target(), true, CloudTokens(endpoint), "nimbo/1", TrustedRoots()});
+      MustDial({server.target(), true, CloudTokens(endpoint), "nimbo/1", TrustedRoots(), {}});
 
   Error err = Echo(*connection);
 
@@ -160,7 +160,7 @@ TEST(ConnectionTest, CloudModeRequiresTheHostInASubjectAlternativeName) {
     FakeGrpcServer server(FakeGrpcServer::Transport::kTls, certs);
     ServeEcho(server);
     auto connection =
-        MustDial({server.target(), true, CloudTokens(endpoint), "nimbo/1", certs.ca_file()});
+        MustDial({server.target(), true, CloudTokens(endpoint), "nimbo/1", certs.ca_file(), {}});
 
     Error err = Echo(*connection);
 
@@ -172,11 +172,11 @@ TEST(ConnectionTest, CloudModeRequiresTheHostInASubjectAlternativeName) {
 
 TEST(ConnectionTest, CloudModeNeedsTrustedCertificateAuthorities) {
   FakeTokenEndpoint endpoint;
-  EXPECT_EQ(Dial({"localhost:443", true, CloudTokens(endpoint), "nimbo/1", ""}).error().text(),
+  EXPECT_EQ(Dial({"localhost:443", true, CloudTokens(endpoint), "nimbo/1", "", {}}).error().text(),
             "cannot load the trusted certificates: no file of trusted certificate authorities: "
             "set SSL_CERT_FILE to one in PEM form");
   EXPECT_EQ(
-      Dial({"localhost:443", true, CloudTokens(endpoint), "nimbo/1", "/nonexistent/ca.pem"})
+      Dial({"localhost:443", true, CloudTokens(endpoint), "nimbo/1", "/nonexistent/ca.pem", {}})
           .error()
           .text(),
       "cannot load the trusted certificates: open /nonexistent/ca.pem: no such file or directory");
@@ -185,7 +185,7 @@ TEST(ConnectionTest, CloudModeNeedsTrustedCertificateAuthorities) {
 TEST(ConnectionTest, DeadlinePassingOnASlowServerIsDeadlineExceeded) {
   FakeGrpcServer server;
   ServeEcho(server, 300ms);
-  auto connection = MustDial({server.target(), false, nullptr, "nimbo/1", ""});
+  auto connection = MustDial({server.target(), false, nullptr, "nimbo/1", "", {}});
 
   Error err = Echo(*connection, nullptr, 1ms);
 
@@ -199,7 +199,7 @@ TEST(ConnectionTest, DeadlinePassingOnASlowServerIsDeadlineExceeded) {
 // connect to remote host: Connection refused". Its Windows transport says only "WSA Error".
 TEST(ConnectionTest, ClosedPortIsUnavailableFailedToConnectConnectionRefused) {
   const std::string target = "127.0.0.1:" + std::to_string(testing::ClosedLocalPort());
-  auto connection = MustDial({target, false, nullptr, "nimbo/1", ""});
+  auto connection = MustDial({target, false, nullptr, "nimbo/1", "", {}});
 
   Error err = Echo(*connection);
 
@@ -215,7 +215,7 @@ TEST(ConnectionTest, ClosedPortIsUnavailableFailedToConnectConnectionRefused) {
 TEST(ConnectionTest, DiallingTheSameOptionsAgainReusesTheConnection) {
   FakeGrpcServer server;
   ServeEcho(server);
-  const ClientOptions options{server.target(), false, nullptr, "nimbo/reuse", ""};
+  const ClientOptions options{server.target(), false, nullptr, "nimbo/reuse", "", {}};
 
   {
     // The first connection is gone before the second is dialled, as between two pages.
@@ -231,11 +231,11 @@ TEST(ConnectionTest, DiallingTheSameOptionsAgainReusesTheConnection) {
 }
 
 TEST(ConnectionTest, MalformedTargetsFailClearlyWithoutHanging) {
-  EXPECT_EQ(Dial({"", false, nullptr, "nimbo/1", ""}).error().text(),
+  EXPECT_EQ(Dial({"", false, nullptr, "nimbo/1", "", {}}).error().text(),
             "cannot dial an empty target");
 
   for (const char* target : {"::::", " ", "no port"}) {
-    auto connection = MustDial({target, false, nullptr, "nimbo/1", ""});
+    auto connection = MustDial({target, false, nullptr, "nimbo/1", "", {}});
     const auto start = std::chrono::steady_clock::now();
     Error err = Echo(*connection, nullptr, 5s);
     ASSERT_TRUE(err.grpc_status().has_value()) << target << ": " << err.text();
@@ -245,7 +245,7 @@ TEST(ConnectionTest, MalformedTargetsFailClearlyWithoutHanging) {
 }
 
 TEST(ConnectionTest, CloudModeNeedsATokenSource) {
-  EXPECT_EQ(Dial({"localhost:443", true, nullptr, "nimbo/1", ""}).error().text(),
+  EXPECT_EQ(Dial({"localhost:443", true, nullptr, "nimbo/1", "", {}}).error().text(),
             "a cloud connection needs a token source");
 }
 

@@ -4,19 +4,20 @@
 
 #include <ostream>
 
+#include "auth/proxy_settings.h"
 #include "auth/trusted_roots.h"
 #include "base/result.h"
 #include "base/time_arithmetic.h"
 #include "cli/completion.h"
 #include "errors/unknown_error_rewriting.h"
 #include "errors/user_facing_error.h"
-#include "globalopts/endpoint.h"
 #include "globalopts/version.h"
 #include "globalopts_build_settings.h"
 #include "log/human_logger.h"
 #include "log/level.h"
 #include "log/programmatic_logger.h"
 #include "text/go_quote.h"
+#include "text/host_port.h"
 
 namespace nimbo::globalopts {
 
@@ -94,6 +95,7 @@ client::ClientOptions GlobalOpts::ToGRPCClientOpts(
     opts.cloud = true;
     opts.token_source = std::move(tokens);
     opts.roots_file = auth::TrustedRootsFile(io_->getenv);
+    opts.proxies = auth::ProxySettings::FromEnvironment(io_->getenv);
   } else {
     opts.target = endpoint_;
     opts.cloud = false;
@@ -104,7 +106,7 @@ client::ClientOptions GlobalOpts::ToGRPCClientOpts(
 Result<std::shared_ptr<client::Connection>> GlobalOpts::ToGRPCClientConn() const {
   // The transport would read a port beyond 65535 modulo 2^16, and anything after the port as
   // part of it: refuse what is not plainly host:port before dialling.
-  if (!use_cloud_endpoint_ && !IsHostPort(endpoint_)) {
+  if (!use_cloud_endpoint_ && !text::ParseHostPort(endpoint_)) {
     return errors::NewUserFacingError(
         "The endpoint {} is not valid. Please specify it as <host>:<port>, where <host> is a "
         "host name, an IPv4 address or an IPv6 address in brackets and <port> is a number "

@@ -23,6 +23,8 @@ class HumanFriendlyLogger final : public TwoStreamLogger {
                       Clock now)
       : TwoStreamLogger(level, out, err, formatter, std::move(now)) {}
 
+  using TwoStreamLogger::EnableStatusLine;
+
   void GuaranteedOutput(const CustomGuaranteedMessage* message) override {
     if (message == nullptr) return HandleLoggingError(Error::New(kNilValue));
     stdout_.Log(Level::kInfo, message->String());
@@ -70,8 +72,12 @@ bool NoColourRequested(const Io& io) {
 }  // namespace
 
 std::unique_ptr<Logger> NewHumanFriendlyLogger(Level level, Io& io) {
-  const Formatter formatter = NoColourRequested(io) ? FormatHumanWithoutColour : FormatHuman;
-  return std::make_unique<HumanFriendlyLogger>(level, *io.out, *io.err, formatter, io.now);
+  const bool colour = !NoColourRequested(io);
+  auto logger = std::make_unique<HumanFriendlyLogger>(
+      level, *io.out, *io.err, colour ? FormatHuman : FormatHumanWithoutColour, io.now);
+  // A status is information: not at the quieter levels.
+  if (io.err_is_terminal && level >= Level::kInfo) logger->EnableStatusLine(colour);
+  return logger;
 }
 
 std::unique_ptr<Logger> NewHumanFriendlyLoggerWithWriters(Level level, std::ostream& out,

@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <string>
+#include <string_view>
 #include <utility>
 
 #include "base/error.h"
@@ -57,6 +58,14 @@ class Logger {
   }
 
   virtual bool IsHumanFriendly() const = 0;
+
+  // Whether Status shows anything: only on a terminal, in the human-friendly mode, at levels
+  // that show information.
+  virtual bool ShowsStatus() const { return false; }
+
+  // Shows a one-line status of a wait on standard error until the next status, an empty one
+  // (which erases it), or any other line, before which it is erased.
+  virtual void Status(std::string_view /*text*/) {}
 
   // Receives the errors of the marshal-error path, replacing any earlier handler. Without a
   // handler such an error stops the process as an internal failure.

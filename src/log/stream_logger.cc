@@ -23,6 +23,8 @@ void StreamLogger::Log(Level level, std::string message, bool is_json) {
   const Entry entry{level, std::move(message), now_(), is_json};
   std::string why;
   {
+    std::unique_lock<std::mutex> status_hold;
+    if (status_ != nullptr) status_hold = status_->Hold();
     std::lock_guard lock(mu_);
     std::string line;
     if (const Error error = formatter_(entry, &line)) {

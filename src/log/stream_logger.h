@@ -8,6 +8,7 @@
 
 #include "base/error.h"
 #include "log/level.h"
+#include "log/status_line.h"
 
 namespace nimbo::log {
 
@@ -36,6 +37,9 @@ class StreamLogger {
   // Drops the entry before any formatting when `level` is above the threshold.
   void Log(Level level, std::string message, bool is_json = false);
 
+  // Erases `status` (shared by both standard streams) before each write.
+  void SetStatusLine(StatusLine* status) { status_ = status; }
+
   // Receives the reason of a failed write instead of the report on `failures`.
   void SetWriteFailureHandler(std::function<void(const std::string& why)> handler) {
     write_failure_handler_ = std::move(handler);
@@ -48,6 +52,7 @@ class StreamLogger {
   const Level threshold_;
   const Clock now_;
   std::function<void(const std::string& why)> write_failure_handler_;
+  StatusLine* status_ = nullptr;
   std::mutex mu_;
 };
 

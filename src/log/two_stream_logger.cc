@@ -14,6 +14,12 @@ TwoStreamLogger::TwoStreamLogger(Level level, std::ostream& out, std::ostream& e
       stderr_(err, err, formatter, level, now),
       err_(err) {}
 
+void TwoStreamLogger::EnableStatusLine(bool colour) {
+  status_ = std::make_unique<StatusLine>(err_, colour);
+  stdout_.SetStatusLine(status_.get());
+  stderr_.SetStatusLine(status_.get());
+}
+
 void TwoStreamLogger::SetMarshallErrorHandler(std::function<void(const Error&)> handler) {
   error_handler_ = std::move(handler);
 }

@@ -2,10 +2,13 @@
 
 #include <functional>
 #include <iosfwd>
+#include <memory>
 #include <string>
+#include <string_view>
 #include <utility>
 
 #include "log/logger.h"
+#include "log/status_line.h"
 #include "log/stream_logger.h"
 
 namespace nimbo::log {
@@ -18,10 +21,17 @@ class TwoStreamLogger : public Logger {
   void SetOutputWriteErrorHandler(std::function<void(const std::string& why)> handler) override {
     stdout_.SetWriteFailureHandler(std::move(handler));
   }
+  bool ShowsStatus() const override { return status_ != nullptr; }
+  void Status(std::string_view text) override {
+    if (status_) status_->Show(text);
+  }
 
  protected:
   TwoStreamLogger(Level level, std::ostream& out, std::ostream& err, Formatter formatter,
                   Clock now);
+
+  // Draws the statuses on standard error, dimmed when `colour`.
+  void EnableStatusLine(bool colour);
 
   // Hands an output value that could not be rendered to the handler; without one, reports
   // the error on standard error and aborts, as for any broken internal invariant.
@@ -32,6 +42,7 @@ class TwoStreamLogger : public Logger {
 
  private:
   std::ostream& err_;
+  std::unique_ptr<StatusLine> status_;
   std::function<void(const Error&)> error_handler_;
 };
 

@@ -1,10 +1,15 @@
 #include "rpc/operation_poller.h"
 
+#include <fmt/format.h>
+
+#include <condition_variable>
 #include <mutex>
+#include <thread>
 #include <utility>
 
 #include "base/grpc_code.h"
 #include "base/interrupt.h"
+#include "log/status_line.h"
 #include "text/line_breaks.h"
 
 namespace nimbo::rpc {
@@ -35,6 +40,54 @@ class InFlightPoll {
   grpc::ClientContext* ctx_ = nullptr;
 };
 
+// While it lives, shows "Waiting for operation <name>… <seconds>s" through the logger once a
+// second, from a thread of its own so that a slow poll does not stop the count. Nothing where
+// the logger shows no status.
+class WaitStatus {
+ public:
+  WaitStatus(log::Logger& logger, const std::string& name) : logger_(logger) {
+    if (!logger.ShowsStatus()) return;
+    // Room for the words and the count on one line of 80 columns.
+    constexpr size_t kMaxNameBytes = 48;
+    thread_ = std::thread([this, shown = log::ShortenForStatus(text::EscapeLineBreaks(name),
+                                                               kMaxNameBytes)] { Count(shown); });
+  }
+  ~WaitStatus() { Stop(); }
+  WaitStatus(const WaitStatus&) = delete;
+  WaitStatus& operator=(const WaitStatus&) = delete;
+
+  // Ends the count and erases the status.
+  void Stop() {
+    if (!thread_.joinable()) return;
+    {
+      std::lock_guard lock(mu_);
+      stopped_ = true;
+    }
+    wake_.notify_one();
+    thread_.join();
+    logger_.Status("");
+  }
+
+ private:
+  void Count(const std::string& name) {
+    const auto start = std::chrono::steady_clock::now();
+    std::unique_lock lock(mu_);
+    for (int seconds = 1;; ++seconds) {
+      if (wake_.wait_until(lock, start + std::chrono::seconds(seconds),
+                           [this] { return stopped_; })) {
+        return;
+      }
+      logger_.Status(fmt::format("Waiting for operation {}\u2026 {}s", name, seconds));
+    }
+  }
+
+  log::Logger& logger_;
+  std::mutex mu_;
+  std::condition_variable wake_;
+  bool stopped_ = false;
+  std::thread thread_;
+};
+
 }  // namespace
 
 bool isUserError(int code) { return code == kNotFound; }
@@ -56,6 +109,7 @@ Result<google::longrunning::Operation> OperationPoller::Poll(
     const google::longrunning::Operation& initial_op, OperationsClient& client) {
   InFlightPoll in_flight;
   InterruptibleWait wait([&in_flight] { in_flight.Cancel(); });
+  WaitStatus wait_status(logger_, initial_op.name());
   google::longrunning::Operation current = initial_op;
   while (true) {
     std::unique_ptr<grpc::ClientContext> ctx = new_context_();
@@ -68,6 +122,7 @@ Result<google::longrunning::Operation> OperationPoller::Poll(
     if (wait.Signal() == 0) err = client.GetOperation(ctx.get(), request, &answer);
     in_flight.Finish();
     if (const int signo = wait.Signal(); signo != 0) {
+      wait_status.Stop();
       logger_.Warnf("Stopped waiting for operation {}; it goes on in the service.",
                     text::EscapeLineBreaks(initial_op.name()));
       io_.Exit(128 + signo);

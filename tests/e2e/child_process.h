@@ -26,6 +26,8 @@ class ChildProcess {
     std::map<std::string, std::optional<std::string>> env;  // nullopt unsets the variable
     std::string cwd;                                        // empty: inherit
     std::string stderr_file;                                // empty: a pipe
+    // Standard error on a pseudo-terminal instead, read like the pipe (POSIX systems only).
+    bool stderr_terminal = false;
   };
 
   // Starts the program; throws std::runtime_error when it cannot.

@@ -144,6 +144,7 @@ ChildProcess::ChildProcess(const std::string& program, const std::vector<std::st
       !CreatePipe(&out_read, &out_write, nullptr, 1 << 16)) {
     throw std::runtime_error("CreatePipe failed");
   }
+  if (options.stderr_terminal) throw std::runtime_error("no pseudo-terminal on Windows");
   if (options.stderr_file.empty()) {
     if (!CreatePipe(&err_read, &err_write, nullptr, 1 << 16)) {
       throw std::runtime_error("CreatePipe failed");

@@ -1,9 +1,11 @@
 // The cloud mode end to end, in process: the command tree with the global options pointed at a
 // local TLS gRPC server (certificates from a CA made at test time) and a local HTTPS token
 // endpoint.
+#include <fmt/format.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <map>
 #include <sstream>
 
 #include "auth/oauth_config.h"
@@ -11,8 +13,11 @@
 #include "cmds/entry.h"
 #include "cmds/root.h"
 #include "external_protos/corvane/gridara/deployment/v1alpha1/deployment.pb.h"
+#include "support/connect_proxy.h"
+#include "support/environment.h"
 #include "support/fake_grpc_server.h"
 #include "support/fake_token_endpoint.h"
+#include "support/local_ports.h"
 #include "support/temp_dir.h"
 #include "support/test_certificates.h"
 
@@ -60,7 +65,9 @@ class CloudModeTest : public ::testing::Test {
     io.argv.insert(io.argv.end(), args.begin(), args.end());
     std::string home_dir = home.path();
     auto process_env = io.getenv;
-    io.getenv = [home_dir, process_env](const std::string& name) -> std::optional<std::string> {
+    io.getenv = [home_dir, process_env,
+                 vars = env](const std::string& name) -> std::optional<std::string> {
+      if (auto it = vars.find(name); it != vars.end()) return it->second;
       if (name == "HOME" || name == "LOCALAPPDATA") return home_dir;
       if (name == "NO_COLOR") return std::nullopt;  // the expected texts are coloured
       return process_env(name);                     // SSL_CERT_FILE names the test CA
@@ -68,11 +75,12 @@ class CloudModeTest : public ::testing::Test {
     io.exit = [](int status) { throw ExitCalled{status}; };
 
     auto global_opts = globalopts::GlobalOpts::NewGlobalOptsWithDefaults(io);
-    global_opts->SetCloudEndpointForTesting(server.target());
+    global_opts->SetCloudEndpointForTesting(cloud_endpoint.empty() ? server.target()
+                                                                   : cloud_endpoint);
     auth::OAuthConfig config;
     config.client_id = "corvane_cli_client_test";
     config.client_secret = "test-client-secret";
-    config.token_url = tokens.token_url();
+    config.token_url = token_url.empty() ? tokens.token_url() : token_url;
     global_opts->SetOAuthConfigForTesting(config);
 
     Outcome outcome;
@@ -89,6 +97,9 @@ class CloudModeTest : public ::testing::Test {
   TempDir home;
   FakeGrpcServer server;
   FakeTokenEndpoint tokens;
+  std::map<std::string, std::string> env;  // variables that the tool sees instead of the process's
+  std::string cloud_endpoint;              // empty: the server's
+  std::string token_url;                   // empty: the token endpoint's
 };
 
 TEST_F(CloudModeTest, EveryCallCarriesTheBearerTokenFetchedOnceFromTheRefreshToken) {
@@ -213,6 +224,97 @@ TEST_F(CloudModeTest, LocalModeIgnoresAMissingRefreshTokenFile) {
   // recognise yet.
   EXPECT_THAT(r.out, HasSubstr(kWindows ? "Encountered connection error: status code Unavailable"
                                         : "Unable to connect to local API service."));
+}
+
+TEST_F(CloudModeTest, LoopbackIsNeverProxied) {
+  writeRefreshToken("rt");
+  ConnectProxy proxy;
+  env["HTTPS_PROXY"] = proxy.url();
+  // gRPC's own variable is not part of the rule either.
+  ASSERT_TRUE(SetEnv("grpc_proxy", proxy.url()));
+  Outcome r = run({"alpha", "deployment", "list", "-p", "my_project", "--cloud"});
+  EXPECT_TRUE(SetEnv("grpc_proxy", ""));
+  EXPECT_EQ(r.status, 0) << r.out << r.err;
+  EXPECT_EQ(server.calls().size(), 1u);
+  EXPECT_EQ(tokens.requests().size(), 1u);
+  EXPECT_TRUE(proxy.requests().empty());
+}
+
+// The servers under kProxiedHost, a name that resolves nowhere: only a tunnel reaches them.
+class CloudModeThroughAProxyTest : public CloudModeTest {
+ protected:
+  CloudModeThroughAProxyTest()
+      : grpc_authority(fmt::format("{}:{}", kProxiedHost, server.port())),
+        token_authority(fmt::format("{}:{}", kProxiedHost, tokens.port())) {
+    cloud_endpoint = grpc_authority;
+    token_url = "https://" + token_authority + "/auth/v1/token";
+    writeRefreshToken("rt");
+  }
+
+  // The proxy URL with credentials, as HTTPS_PROXY takes it.
+  static std::string WithCredentials(const ConnectProxy& proxy) {
+    return "http://me:s3cret@" + proxy.url().substr(std::string("http://").size());
+  }
+
+  const std::string grpc_authority;
+  const std::string token_authority;
+};
+
+TEST_F(CloudModeThroughAProxyTest, TheTokenRequestAndTheCallsTunnelThroughTheProxy) {
+  ConnectProxy proxy;
+  env["HTTPS_PROXY"] = WithCredentials(proxy);
+  // gRPC's own exceptions do not apply.
+  ASSERT_TRUE(SetEnv("no_grpc_proxy", kProxiedHost));
+  Outcome r =
+      run({"alpha", "deployment", "list", "-p", "my_project", "--all", "--json", "--cloud"});
+  EXPECT_TRUE(SetEnv("no_grpc_proxy", ""));
+  EXPECT_EQ(r.status, 0) << r.out << r.err;
+  EXPECT_EQ(server.calls().size(), 3u);
+  EXPECT_EQ(tokens.requests().size(), 1u);
+  // One tunnel for the token request and one for the channel, which all pages share.
+  std::vector<std::string> targets;
+  for (const ConnectProxy::Request& request : proxy.requests()) {
+    targets.push_back(request.target);
+    EXPECT_EQ(request.authorization, "Basic bWU6czNjcmV0");
+  }
+  EXPECT_THAT(targets, ::testing::UnorderedElementsAre(grpc_authority, token_authority));
+}
+
+TEST_F(CloudModeThroughAProxyTest, AProxyThatFailsStopsTheTokenRequestWithItsReason) {
+  ConnectProxy refusing(407);
+  const std::string refusing_address = refusing.url().substr(std::string("http://").size());
+  const std::string dead_address = fmt::format("127.0.0.1:{}", ClosedLocalPort());
+  struct Case {
+    std::string proxy;
+    std::string reason;
+  };
+  for (const Case& c : {
+           Case{"http://" + dead_address,
+                "proxyconnect tcp: dial tcp " + dead_address + ": connect: "},
+           Case{refusing.url(), "proxyconnect tcp: " + refusing_address +
+                                    " refused the tunnel to " + token_authority +
+                                    ": 407 Refused (error 4)"},
+       }) {
+    env["HTTPS_PROXY"] = c.proxy;
+    Outcome r = run({"alpha", "deployment", "list", "-p", "my_project", "--cloud"});
+    EXPECT_EQ(r.status, 4) << c.proxy;
+    EXPECT_THAT(r.out, HasSubstr("Encountered connection error: status code Unauthenticated: "
+                                 "transport: Post \"" +
+                                 token_url + "\": " + c.reason));
+  }
+  EXPECT_TRUE(tokens.requests().empty());
+  EXPECT_TRUE(server.calls().empty());
+}
+
+TEST_F(CloudModeThroughAProxyTest, AnUnusableProxyAddressSendsNothing) {
+  env["https_proxy"] = "socks5://me:s3cret@127.0.0.1:1080";
+  Outcome r = run({"alpha", "deployment", "list", "-p", "my_project", "--cloud"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.out,
+            "\x1b[91mEncountered an error during command execution: https_proxy does not hold a "
+            "usable proxy address: its scheme is \"socks5\", and only an http:// proxy can "
+            "tunnel\x1b[0m\n");
+  EXPECT_TRUE(tokens.requests().empty());
 }
 
 }  // namespace

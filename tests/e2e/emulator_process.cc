@@ -29,7 +29,7 @@ EmulatorProcess::EmulatorProcess(const std::vector<std::string>& extra_args)
   std::vector<std::string> args = {"--listen=127.0.0.1:0", "--operation-delay=100ms"};
   args.insert(args.end(), extra_args.begin(), extra_args.end());
   child_ = std::make_unique<ChildProcess>(EmulatorBinary(), args,
-                                          ChildProcess::Options{{}, "", log_path_});
+                                          ChildProcess::Options{{}, "", log_path_, false});
   child_->WriteInputAndClose("");
 
   // The first line on standard output says where it listens.

@@ -9,7 +9,7 @@ namespace nimbo::testing {
 
 ProcessResult RunProcess(const std::string& program, const std::vector<std::string>& args,
                          const ProcessOptions& options) {
-  ChildProcess child(program, args, {options.env, options.cwd, ""});
+  ChildProcess child(program, args, {options.env, options.cwd, "", options.stderr_terminal});
   child.WriteInputAndClose(options.stdin_data);
 
   ProcessResult result;

@@ -21,6 +21,8 @@ struct ProcessOptions {
   std::map<std::string, std::optional<std::string>> env;  // nullopt unsets the variable
   std::string cwd;                                        // empty: inherit
   std::string stdin_data;
+  // Standard error on a pseudo-terminal instead of a pipe (POSIX systems only).
+  bool stderr_terminal = false;
   std::chrono::milliseconds timeout{20000};
   // Sends `signal` to the program once, as soon as `signal_when` holds (asked every few
   // milliseconds while the program runs).

@@ -46,7 +46,7 @@ TEST(StaticResolverTest, ACloudCallToANameFromTheHostsFileLoadsNoSharedObject) {
   auto tokens = std::make_shared<auth::ReuseTokenSource>(
       std::make_shared<auth::RefreshTokenSource>(config, "refresh", https, now), now);
   Result<std::shared_ptr<client::Connection>> connection =
-      client::Dial({server.target(), true, tokens, "nimbo/1", https.roots_file});
+      client::Dial({server.target(), true, tokens, "nimbo/1", https.roots_file, {}});
   ASSERT_TRUE(connection.ok()) << connection.error().text();
 
   grpc::ClientContext ctx;

@@ -128,7 +128,8 @@ TestCertificates::TestCertificates(std::string_view san) {
 }
 
 const TestCertificates& TestCertificates::Trusted() {
-  static const TestCertificates kCerts;
+  static const TestCertificates kCerts(std::string("DNS:localhost,IP:127.0.0.1,DNS:") +
+                                       kProxiedHost);
   static const bool kExported = SetEnv("SSL_CERT_FILE", kCerts.ca_file());
   EXPECT_TRUE(kExported);
   return kCerts;

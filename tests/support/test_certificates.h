@@ -7,6 +7,10 @@
 
 namespace nimbo::testing {
 
+// A name of the trusted server certificate that resolves nowhere: a connection to it works only
+// through a proxy (ConnectProxy).
+inline constexpr char kProxiedHost[] = "api.proxied.test";
+
 // A certificate authority and a server certificate signed by it, made at test time with
 // OpenSSL's library (the CA also as a file in a temporary directory), so no key is ever
 // committed.
@@ -16,7 +20,8 @@ class TestCertificates {
   // none, the name "localhost" only in the subject's common name.
   explicit TestCertificates(std::string_view san = "DNS:localhost,IP:127.0.0.1");
 
-  // The CA that the tool trusts in this process: the first call points SSL_CERT_FILE at it
+  // The CA that the tool trusts in this process, with a server certificate for localhost,
+  // 127.0.0.1 and kProxiedHost: the first call points SSL_CERT_FILE at it
   // (auth::TrustedRootsFile), so call it before the first TLS connection is made.
   static const TestCertificates& Trusted();
 

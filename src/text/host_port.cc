@@ -1,8 +1,8 @@
-#include "globalopts/endpoint.h"
+#include "text/host_port.h"
 
 #include <cstddef>
 
-namespace nimbo::globalopts {
+namespace nimbo::text {
 namespace {
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
@@ -90,15 +90,19 @@ bool IsHostName(std::string_view s) {
 
 }  // namespace
 
-bool IsHostPort(std::string_view endpoint) {
+std::optional<HostPort> ParseHostPort(std::string_view endpoint) {
   const std::size_t colon = endpoint.rfind(':');
-  if (colon == std::string_view::npos) return false;
-  const std::string_view host = endpoint.substr(0, colon);
-  if (!IsNumberIn(endpoint.substr(colon + 1), 1, 65535)) return false;
+  if (colon == std::string_view::npos) return std::nullopt;
+  std::string_view host = endpoint.substr(0, colon);
+  const std::string_view port = endpoint.substr(colon + 1);
+  if (!IsNumberIn(port, 1, 65535)) return std::nullopt;
   if (host.size() >= 2 && host.front() == '[' && host.back() == ']') {
-    return IsIpv6(host.substr(1, host.size() - 2));
+    host = host.substr(1, host.size() - 2);
+    if (!IsIpv6(host)) return std::nullopt;
+  } else if (!IsIpv4(host) && !IsHostName(host)) {
+    return std::nullopt;
   }
-  return IsIpv4(host) || IsHostName(host);
+  return HostPort{std::string(host), std::string(port)};
 }
 
-}  // namespace nimbo::globalopts
+}  // namespace nimbo::text

@@ -1,10 +1,10 @@
-#include "globalopts/endpoint.h"
+#include "text/host_port.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-namespace nimbo::globalopts {
+namespace nimbo::text {
 namespace {
 
 struct EndpointCase {
@@ -12,14 +12,26 @@ struct EndpointCase {
   bool valid;
 };
 
-class IsHostPortTest : public ::testing::TestWithParam<EndpointCase> {};
+class ParseHostPortTest : public ::testing::TestWithParam<EndpointCase> {};
 
-TEST_P(IsHostPortTest, AcceptsOnlyHostColonPort) {
-  EXPECT_EQ(IsHostPort(GetParam().endpoint), GetParam().valid) << GetParam().endpoint;
+TEST_P(ParseHostPortTest, AcceptsOnlyHostColonPort) {
+  EXPECT_EQ(ParseHostPort(GetParam().endpoint).has_value(), GetParam().valid)
+      << GetParam().endpoint;
+}
+
+TEST(ParseHostPort, SplitsTheHostWithoutBracketsFromThePort) {
+  const std::optional<HostPort> v4 = ParseHostPort("127.0.0.1:9876");
+  ASSERT_TRUE(v4.has_value());
+  EXPECT_EQ(v4->host, "127.0.0.1");
+  EXPECT_EQ(v4->port, "9876");
+  const std::optional<HostPort> v6 = ParseHostPort("[::1]:443");
+  ASSERT_TRUE(v6.has_value());
+  EXPECT_EQ(v6->host, "::1");
+  EXPECT_EQ(v6->port, "443");
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Forms, IsHostPortTest,
+    Forms, ParseHostPortTest,
     ::testing::Values(
         // Host names, IPv4 and bracketed IPv6 addresses, ports 1 to 65535.
         EndpointCase{"127.0.0.1:9876", true}, EndpointCase{"localhost:1", true},
@@ -47,4 +59,4 @@ INSTANTIATE_TEST_SUITE_P(
         EndpointCase{"[12345::]:1", false}, EndpointCase{"[127.0.0.1]:1", false}));
 
 }  // namespace
-}  // namespace nimbo::globalopts
+}  // namespace nimbo::text
