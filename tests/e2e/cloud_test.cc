@@ -37,8 +37,8 @@ struct Outcome {
 
 class CloudModeTest : public ::testing::Test {
  protected:
-  CloudModeTest() : server(FakeGrpcServer::Transport::kTls) {
-    server.HandleUnary<dpb::ListDeploymentsRequest, dpb::ListDeploymentsResponse>(
+  CloudModeTest() : server_(FakeGrpcServer::Transport::kTls) {
+    server_.HandleUnary<dpb::ListDeploymentsRequest, dpb::ListDeploymentsResponse>(
         kListMethod,
         [](const dpb::ListDeploymentsRequest& req, dpb::ListDeploymentsResponse* resp) {
           resp->add_deployments()->set_id("page" + req.page_token());
@@ -47,8 +47,8 @@ class CloudModeTest : public ::testing::Test {
         });
   }
 
-  void writeRefreshToken(const std::string& content) {
-    home.Write(".corvane/oauth2/oauth2_refresh_token", content);
+  void WriteRefreshToken(const std::string& content) {
+    home_.Write(".corvane/oauth2/oauth2_refresh_token", content);
   }
 
   Outcome run(const std::vector<std::string>& args) {
@@ -58,7 +58,7 @@ class CloudModeTest : public ::testing::Test {
     io.err = &err;
     io.argv = {"nimbo"};
     io.argv.insert(io.argv.end(), args.begin(), args.end());
-    std::string home_dir = home.path();
+    std::string home_dir = home_.path();
     auto process_env = io.getenv;
     io.getenv = [home_dir, process_env](const std::string& name) -> std::optional<std::string> {
       if (name == "HOME" || name == "LOCALAPPDATA") return home_dir;
@@ -68,11 +68,11 @@ class CloudModeTest : public ::testing::Test {
     io.exit = [](int status) { throw ExitCalled{status}; };
 
     auto global_opts = globalopts::GlobalOpts::NewGlobalOptsWithDefaults(io);
-    global_opts->SetCloudEndpointForTesting(server.target());
+    global_opts->SetCloudEndpointForTesting(server_.target());
     auth::OAuthConfig config;
     config.client_id = "corvane_cli_client_test";
     config.client_secret = "test-client-secret";
-    config.token_url = tokens.token_url();
+    config.token_url = tokens_.token_url();
     global_opts->SetOAuthConfigForTesting(config);
 
     Outcome outcome;
@@ -86,18 +86,18 @@ class CloudModeTest : public ::testing::Test {
     return outcome;
   }
 
-  TempDir home;
-  FakeGrpcServer server;
-  FakeTokenEndpoint tokens;
+  TempDir home_;
+  FakeGrpcServer server_;
+  FakeTokenEndpoint tokens_;
 };
 
 TEST_F(CloudModeTest, EveryCallCarriesTheBearerTokenFetchedOnceFromTheRefreshToken) {
-  writeRefreshToken("refresh-token\n");
+  WriteRefreshToken("refresh-token\n");
   Outcome r = run({"alpha", "deployment", "list", "-p", "my_project", "--all", "--json", "--cloud",
                    "--endpoint", "127.0.0.1:1"});
   EXPECT_EQ(r.status, 0) << r.out << r.err;
 
-  auto calls = server.calls();
+  auto calls = server_.calls();
   ASSERT_EQ(calls.size(), 3u);  // three pages; --endpoint is ignored in the cloud mode
   for (const ReceivedCall& call : calls) {
     EXPECT_EQ(call.method, kListMethod);
@@ -107,7 +107,7 @@ TEST_F(CloudModeTest, EveryCallCarriesTheBearerTokenFetchedOnceFromTheRefreshTok
     EXPECT_THAT(call.metadata.find("user-agent")->second, StartsWith("nimbo/"));
   }
 
-  auto requests = tokens.requests();
+  auto requests = tokens_.requests();
   ASSERT_EQ(requests.size(), 1u);
   EXPECT_EQ(requests[0].method, "POST");
   EXPECT_EQ(requests[0].target, "/auth/v1/token");
@@ -118,8 +118,8 @@ TEST_F(CloudModeTest, EveryCallCarriesTheBearerTokenFetchedOnceFromTheRefreshTok
 }
 
 TEST_F(CloudModeTest, RefusedBasicAuthenticationFallsBackToFormFields) {
-  writeRefreshToken("rt");
-  tokens.SetHandler([](const FakeTokenEndpoint::Request& req) {
+  WriteRefreshToken("rt");
+  tokens_.SetHandler([](const FakeTokenEndpoint::Request& req) {
     if (req.headers.count("authorization") != 0) {
       return FakeTokenEndpoint::Json(401, R"({"error":"invalid_client"})");
     }
@@ -127,17 +127,17 @@ TEST_F(CloudModeTest, RefusedBasicAuthenticationFallsBackToFormFields) {
   });
   Outcome r = run({"alpha", "deployment", "list", "-p", "my_project", "--cloud"});
   EXPECT_EQ(r.status, 0) << r.out << r.err;
-  auto requests = tokens.requests();
+  auto requests = tokens_.requests();
   ASSERT_EQ(requests.size(), 2u);
   EXPECT_EQ(requests[1].headers.count("authorization"), 0u);
   EXPECT_THAT(requests[1].body, HasSubstr("client_id=corvane_cli_client_test"));
   EXPECT_THAT(requests[1].body, HasSubstr("client_secret=test-client-secret"));
-  EXPECT_EQ(server.calls()[0].metadata.find("authorization")->second, "Bearer access-2");
+  EXPECT_EQ(server_.calls()[0].metadata.find("authorization")->second, "Bearer access-2");
 }
 
 TEST_F(CloudModeTest, RefusedRefreshTokenFailsTheCallWithUnauthenticated) {
-  writeRefreshToken("revoked");
-  tokens.SetHandler([](const FakeTokenEndpoint::Request&) {
+  WriteRefreshToken("revoked");
+  tokens_.SetHandler([](const FakeTokenEndpoint::Request&) {
     return FakeTokenEndpoint::Json(400, R"({"error":"invalid_grant"})");
   });
   Outcome r = run({"alpha", "deployment", "list", "-p", "my_project", "--cloud"});
@@ -146,28 +146,29 @@ TEST_F(CloudModeTest, RefusedRefreshTokenFailsTheCallWithUnauthenticated) {
                                 "Unauthenticated: transport: oauth2: "));
   EXPECT_THAT(r.out, HasSubstr("invalid_grant"));
   EXPECT_THAT(r.out, ::testing::EndsWith(" (error 4)\x1b[0m\n"));
-  EXPECT_TRUE(server.calls().empty());
+  EXPECT_TRUE(server_.calls().empty());
 }
 
 TEST_F(CloudModeTest, TheRequestTimeoutBoundsTheTokenRequest) {
-  writeRefreshToken("rt");
-  tokens.SetHandler([](const FakeTokenEndpoint::Request&) { return FakeTokenEndpoint::Silence(); });
+  WriteRefreshToken("rt");
+  tokens_.SetHandler(
+      [](const FakeTokenEndpoint::Request&) { return FakeTokenEndpoint::Silence(); });
   Outcome r = run(
       {"alpha", "deployment", "list", "-p", "my_project", "--cloud", "--request-timeout=300ms"});
   EXPECT_EQ(r.status, 4);
   EXPECT_EQ(r.out,
             "\x1b[91mEncountered connection error: status code Unauthenticated: transport: "
             "Post \"" +
-                tokens.token_url() + "\": no response within 300ms (error 4)\x1b[0m\n");
-  EXPECT_EQ(tokens.requests().size(), 1u);  // no second request with form fields
-  EXPECT_TRUE(server.calls().empty());
+                tokens_.token_url() + "\": no response within 300ms (error 4)\x1b[0m\n");
+  EXPECT_EQ(tokens_.requests().size(), 1u);  // no second request with form fields
+  EXPECT_TRUE(server_.calls().empty());
 }
 
 // A gateway that echoes the request: neither output mode shows the refresh token or the client
 // secret, and the body is cut short.
 TEST_F(CloudModeTest, EchoedRequestInAnErrorBodyShowsNoSecret) {
-  writeRefreshToken("r3fr35h-t0k3n");
-  tokens.SetHandler([](const FakeTokenEndpoint::Request& req) {
+  WriteRefreshToken("r3fr35h-t0k3n");
+  tokens_.SetHandler([](const FakeTokenEndpoint::Request& req) {
     return FakeTokenEndpoint::Response{502, "text/plain", req.body + std::string(1 << 20, '.')};
   });
   for (const bool json : {false, true}) {
@@ -183,14 +184,14 @@ TEST_F(CloudModeTest, EchoedRequestInAnErrorBodyShowsNoSecret) {
 }
 
 TEST_F(CloudModeTest, EmptyRefreshTokenFileFailsWithoutAskingTheEndpoint) {
-  writeRefreshToken("");
+  WriteRefreshToken("");
   Outcome r = run({"alpha", "deployment", "list", "-p", "my_project", "--cloud"});
   EXPECT_EQ(r.status, 4);
   EXPECT_EQ(r.out,
             "\x1b[91mEncountered connection error: status code Unauthenticated: transport: oauth2: "
             "token expired and refresh token is not set (error 4)\x1b[0m\n");
-  EXPECT_TRUE(tokens.requests().empty());
-  EXPECT_TRUE(server.calls().empty());
+  EXPECT_TRUE(tokens_.requests().empty());
+  EXPECT_TRUE(server_.calls().empty());
 }
 
 TEST_F(CloudModeTest, MissingRefreshTokenFileSendsNothing) {
@@ -199,10 +200,10 @@ TEST_F(CloudModeTest, MissingRefreshTokenFileSendsNothing) {
   EXPECT_EQ(r.out,
             "\x1b[91mEncountered an error during command execution: no local refresh token "
             "found; please run `gridctl auth login` to retrieve a copy: open " +
-                home.path() +
+                home_.path() +
                 "/.corvane/oauth2/oauth2_refresh_token: no such file or directory\x1b[0m\n");
-  EXPECT_TRUE(tokens.requests().empty());
-  EXPECT_TRUE(server.calls().empty());
+  EXPECT_TRUE(tokens_.requests().empty());
+  EXPECT_TRUE(server_.calls().empty());
 }
 
 TEST_F(CloudModeTest, LocalModeIgnoresAMissingRefreshTokenFile) {
