@@ -44,7 +44,7 @@ class EmulatorTest : public ::testing::Test {
     io_.now = [this] { return std::chrono::system_clock::time_point(seconds(clock_seconds_)); };
     Options options;
     options.port = 0;
-    options.operation_delay = operationDelay();
+    options.operation_delay = OperationDelay();
     options.project_file = "/projects/demo/gridara.json";
     Result<std::unique_ptr<Emulator>> started = Emulator::Start(options, io_);
     ASSERT_TRUE(started.ok()) << started.error().text();
@@ -55,7 +55,7 @@ class EmulatorTest : public ::testing::Test {
     daemon_ = daemon::DaemonService::NewStub(channel);
   }
 
-  virtual std::chrono::milliseconds operationDelay() const { return std::chrono::milliseconds(20); }
+  virtual std::chrono::milliseconds OperationDelay() const { return std::chrono::milliseconds(20); }
 
   // Polls the operation until it is done.
   Operation WaitDone(const std::string& name) {
@@ -126,7 +126,7 @@ class EmulatorTest : public ::testing::Test {
 // loaded machine.
 class EmulatorSlowOperationTest : public EmulatorTest {
  protected:
-  std::chrono::milliseconds operationDelay() const override {
+  std::chrono::milliseconds OperationDelay() const override {
     return std::chrono::milliseconds(1000);
   }
 };

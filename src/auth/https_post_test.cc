@@ -88,7 +88,7 @@ system_default = lenient
 MinProtocol = TLSv1
 CipherString = DEFAULT:@SECLEVEL=0
 )")));
-  FakeTokenEndpoint endpoint(TestCertificates::Trusted(), FakeTokenEndpoint::Tls::kOnly1_1);
+  FakeTokenEndpoint endpoint(TestCertificates::Trusted(), FakeTokenEndpoint::Tls::kOnly11);
   const std::string url = "https://localhost:" + std::to_string(endpoint.port()) + "/t";
   const Result<HttpsResponse> response =
       HttpsPostForm(url, {}, "refresh_token=r", Trusting(TestCertificates::Trusted()));

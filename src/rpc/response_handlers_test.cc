@@ -17,8 +17,8 @@ using google::longrunning::Operation;
 namespace dpb = corvane::gridara::deployment::v1alpha1;
 
 const std::string kEsc = "\x1b";
-std::string white(const std::string& s) { return kEsc + "[37m" + s + kEsc + "[0m\n"; }
-std::string red(const std::string& s) { return kEsc + "[91m" + s + kEsc + "[0m\n"; }
+std::string White(const std::string& s) { return kEsc + "[37m" + s + kEsc + "[0m\n"; }
+std::string Red(const std::string& s) { return kEsc + "[91m" + s + kEsc + "[0m\n"; }
 
 struct ExitCalled {
   int status;
@@ -40,22 +40,22 @@ class ScriptedOperations : public OperationsClient {
   }
 };
 
-Operation pending(const std::string& name) {
+Operation Pending(const std::string& name) {
   Operation op;
   op.set_name(name);
   return op;
 }
 
-Operation doneWithDeployment(const std::string& name, const std::string& id) {
+Operation DoneWithDeployment(const std::string& name, const std::string& id) {
   dpb::Deployment deployment;
   deployment.set_id(id);
-  Operation op = pending(name);
+  Operation op = Pending(name);
   op.set_done(true);
   op.mutable_response()->PackFrom(deployment);
   return op;
 }
 
-Result<std::unique_ptr<google::protobuf::Message>> castDeployment(
+Result<std::unique_ptr<google::protobuf::Message>> CastDeployment(
     const google::protobuf::Any* response) {
   auto deployment = std::make_unique<dpb::Deployment>();
   if (response != nullptr) response->UnpackTo(deployment.get());
@@ -65,23 +65,20 @@ Result<std::unique_ptr<google::protobuf::Message>> castDeployment(
 class LongRunningTest : public ::testing::Test {
  protected:
   LongRunningTest() {
-    io.out = &out;
-    io.err = &err;
-    io.argv = {"nimbo"};
-    io.sleep = [this](std::chrono::nanoseconds d) {
-      sleeps.push_back(d);
-      if (onSleep) onSleep();
-    };
-    io.exit = [](int status) { throw ExitCalled{status}; };
-    io.getenv = [](const std::string&) { return std::nullopt; };  // NO_COLOR included
-    global_opts = globalopts::GlobalOpts::NewGlobalOptsWithDefaults(io);
+    io_.out = &out_;
+    io_.err = &err_;
+    io_.argv = {"nimbo"};
+    io_.sleep = [this](std::chrono::nanoseconds d) { sleeps_.push_back(d); };
+    io_.exit = [](int status) { throw ExitCalled{status}; };
+    io_.getenv = [](const std::string&) { return std::nullopt; };  // NO_COLOR included
+    global_opts_ = globalopts::GlobalOpts::NewGlobalOptsWithDefaults(io_);
   }
 
   // Follows the operation; the process's exit status when the handler ended it.
   std::optional<int> follow(OperationsClient& client, Error* result,
-                            const CastFn& cast_fn = castDeployment) {
+                            const CastFn& cast_fn = CastDeployment) {
     try {
-      *result = GenericHandleLongRunningResponseAsJSON(pending("operations/7"), global_opts.get(),
+      *result = GenericHandleLongRunningResponseAsJSON(Pending("operations/7"), global_opts_.get(),
                                                        3ms, cast_fn, client);
     } catch (const ExitCalled& e) {
       return e.status;
@@ -89,43 +86,42 @@ class LongRunningTest : public ::testing::Test {
     return std::nullopt;
   }
 
-  std::ostringstream out, err;
-  Io io = Io::Process();
-  std::unique_ptr<globalopts::GlobalOpts> global_opts;
-  std::vector<std::chrono::nanoseconds> sleeps;
-  std::function<void()> onSleep;
+  std::ostringstream out_, err_;
+  Io io_ = Io::Process();
+  std::unique_ptr<globalopts::GlobalOpts> global_opts_;
+  std::vector<std::chrono::nanoseconds> sleeps_;
 };
 
 TEST_F(LongRunningTest, PollsAtOnceAndPrintsThePolledResultNotTheStartingAnswer) {
   ScriptedOperations ops;
-  ops.answers = {doneWithDeployment("operations/7", "polled")};
+  ops.answers = {DoneWithDeployment("operations/7", "polled")};
   Error result;
   try {
-    result = GenericHandleLongRunningResponseAsJSON(doneWithDeployment("operations/7", "started"),
-                                                    global_opts.get(), 3ms, castDeployment, ops);
+    result = GenericHandleLongRunningResponseAsJSON(DoneWithDeployment("operations/7", "started"),
+                                                    global_opts_.get(), 3ms, CastDeployment, ops);
   } catch (const ExitCalled& e) {
     FAIL() << "exit " << e.status;
   }
   EXPECT_FALSE(result) << result.text();
   EXPECT_EQ(ops.names, std::vector<std::string>{"operations/7"});
-  EXPECT_TRUE(sleeps.empty());
-  EXPECT_EQ(out.str(), white("{\n  \"id\": \"polled\"\n}"));
-  EXPECT_EQ(err.str(), "");
+  EXPECT_TRUE(sleeps_.empty());
+  EXPECT_EQ(out_.str(), White("{\n  \"id\": \"polled\"\n}"));
+  EXPECT_EQ(err_.str(), "");
 }
 
 TEST_F(LongRunningTest, FailuresEndTheCommandWithTheirTexts) {
-  Operation failed = pending("operations/7");
+  Operation failed = Pending("operations/7");
   failed.set_done(true);
   failed.mutable_error()->set_code(9);
   failed.mutable_error()->set_message("not ready");
-  Operation failedOverTwoLines = failed;
-  failedOverTwoLines.mutable_error()->set_message("not ready\nFAKE: success");
-  Operation failedWithDetails = failed;
+  Operation failed_over_two_lines = failed;
+  failed_over_two_lines.mutable_error()->set_message("not ready\nFAKE: success");
+  Operation failed_with_details = failed;
   dpb::Deployment detail;
   detail.set_id("d");
-  failedWithDetails.mutable_error()->add_details()->PackFrom(detail);
-  failedWithDetails.mutable_error()->add_details()->PackFrom(detail);
-  const std::string detailText =
+  failed_with_details.mutable_error()->add_details()->PackFrom(detail);
+  failed_with_details.mutable_error()->add_details()->PackFrom(detail);
+  const std::string detail_text =
       "[type.googleapis.com/corvane.gridara.deployment.v1alpha1.Deployment] { id: \"d\" }";
   const CastFn refuse = [](const google::protobuf::Any*) {
     return Result<std::unique_ptr<google::protobuf::Message>>(Error::New("bad bytes"));
@@ -136,35 +132,35 @@ TEST_F(LongRunningTest, FailuresEndTheCommandWithTheirTexts) {
     std::variant<Operation, Error> answer;
     CastFn cast_fn;
     std::string error;
-    std::string stderrText;
+    std::string stderr_text;
   };
   const std::string status_text = "Long running operation failed with error 9: not ready ";
   const Case cases[] = {
       {"NotFound", client::ErrorFromStatus(grpc::Status(grpc::StatusCode::NOT_FOUND, "gone")),
-       castDeployment, "Long running operation failed with error NotFound: gone", ""},
-      {"OperationError", failed, castDeployment, status_text + "([])", red(status_text + "([])")},
+       CastDeployment, "Long running operation failed with error NotFound: gone", ""},
+      {"OperationError", failed, CastDeployment, status_text + "([])", Red(status_text + "([])")},
       // The service's message stays inside the tool's line.
-      {"OperationErrorOverTwoLines", failedOverTwoLines, castDeployment,
+      {"OperationErrorOverTwoLines", failed_over_two_lines, CastDeployment,
        "Long running operation failed with error 9: not ready\\nFAKE: success ([])",
-       red("Long running operation failed with error 9: not ready\\nFAKE: success ([])")},
-      {"OperationErrorWithDetails", failedWithDetails, castDeployment,
-       status_text + "([" + detailText + " " + detailText + "])",
-       red(status_text + "([" + detailText + " " + detailText + "])")},
-      {"CastFailure", doneWithDeployment("operations/7", "1"), refuse,
+       Red("Long running operation failed with error 9: not ready\\nFAKE: success ([])")},
+      {"OperationErrorWithDetails", failed_with_details, CastDeployment,
+       status_text + "([" + detail_text + " " + detail_text + "])",
+       Red(status_text + "([" + detail_text + " " + detail_text + "])")},
+      {"CastFailure", DoneWithDeployment("operations/7", "1"), refuse,
        "Failed to unmarshall long running operation response: bad bytes", ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    out.str("");
-    err.str("");
+    out_.str("");
+    err_.str("");
     ScriptedOperations ops;
     ops.answers = {c.answer};
     Error result;
     EXPECT_EQ(follow(ops, &result, c.cast_fn), std::nullopt);
     EXPECT_EQ(result.text(), c.error);
     EXPECT_FALSE(result.grpc_status().has_value());
-    EXPECT_EQ(err.str(), c.stderrText);
-    EXPECT_EQ(out.str(), "");
+    EXPECT_EQ(err_.str(), c.stderr_text);
+    EXPECT_EQ(out_.str(), "");
   }
 }
 

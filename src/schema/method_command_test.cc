@@ -31,9 +31,9 @@ struct ExitCalled {
 class MethodCommandTest : public ::testing::Test {
  protected:
   MethodCommandTest() {
-    io.out = &out;
-    io.err = &err;
-    io.exit = [](int status) { throw ExitCalled{status}; };
+    io_.out = &out_;
+    io_.err = &err_;
+    io_.exit = [](int status) { throw ExitCalled{status}; };
   }
 
   // The command of the test service's method; the builder is given the io and nothing else,
@@ -45,7 +45,7 @@ class MethodCommandTest : public ::testing::Test {
                                                            ->FindMethodByName(method_name);
     EXPECT_NE(method, nullptr) << method_name;
     MethodCommandDeps deps;
-    deps.io = &io;
+    deps.io = &io_;
     return NewMethodCommand(*method, std::move(deps));
   }
 
@@ -64,7 +64,7 @@ class MethodCommandTest : public ::testing::Test {
     std::unique_ptr<cli::Command> cmd = Build("EveryKind");
     EXPECT_EQ(cmd->Flags().Parse(args).text(), "");
     std::unique_ptr<google::protobuf::Message> msg =
-        CreateCliRequest(*tpb::EveryKindRequest::descriptor(), *cmd, io);
+        CreateCliRequest(*tpb::EveryKindRequest::descriptor(), *cmd, io_);
     tpb::EveryKindRequest request;
     request.CopyFrom(*msg);
     return request;
@@ -78,9 +78,9 @@ class MethodCommandTest : public ::testing::Test {
     return cmd->pre_run(*cmd, {}).text();
   }
 
-  std::ostringstream out;
-  std::ostringstream err;
-  Io io;
+  std::ostringstream out_;
+  std::ostringstream err_;
+  Io io_;
 };
 
 TEST_F(MethodCommandTest, TakesTheCommandTextsFromTheMethodAnnotation) {
@@ -215,7 +215,7 @@ TEST_F(MethodCommandTest, TextFlagsThatAreNotUtf8AreRefusedBeforeSending) {
   for (const auto& c : cases) {
     bool called = false;
     MethodCommandDeps deps;
-    deps.io = &io;
+    deps.io = &io_;
     deps.connectionFactory = [] {
       client::ClientOptions options;
       options.target = "127.0.0.1:1";
@@ -238,12 +238,12 @@ TEST_F(MethodCommandTest, UncheckedUnknownEnumerationNameIsAnInternalFailure) {
   std::unique_ptr<cli::Command> cmd = Build("EveryKind");
   ASSERT_EQ(cmd->Flags().Parse({"--shade", "purple"}).text(), "");
   try {
-    (void)CreateCliRequest(*tpb::EveryKindRequest::descriptor(), *cmd, io);
+    (void)CreateCliRequest(*tpb::EveryKindRequest::descriptor(), *cmd, io_);
     ADD_FAILURE() << "no exit";
   } catch (const ExitCalled& exit) {
     EXPECT_EQ(exit.status, 1);
   }
-  EXPECT_EQ(err.str(),
+  EXPECT_EQ(err_.str(),
             "Invalid enum flag value: 'purple' - this should have been caught by pre-run "
             "validation.Was the pre-run check removed?\n");
 }
@@ -252,12 +252,12 @@ TEST_F(MethodCommandTest, RequestOfAnotherMessageThanTheFlagsIsAnInternalFailure
   // The flags of BadDefault's command, read for EveryKind's request: "name" is not defined.
   std::unique_ptr<cli::Command> cmd = Build("BadDefault");
   try {
-    (void)CreateCliRequest(*tpb::EveryKindRequest::descriptor(), *cmd, io);
+    (void)CreateCliRequest(*tpb::EveryKindRequest::descriptor(), *cmd, io_);
     ADD_FAILURE() << "no exit";
   } catch (const ExitCalled& exit) {
     EXPECT_EQ(exit.status, 1);
   }
-  EXPECT_EQ(err.str(),
+  EXPECT_EQ(err_.str(),
             "Fatal error in generated CLI code in setFlagValue_EveryKindRequest_Name: flag "
             "accessed but not defined: name\n");
 }
@@ -269,12 +269,12 @@ TEST_F(MethodCommandTest, BadInt32DefaultInAnAnnotationSilentlyBecomesZero) {
   EXPECT_THAT(FlagSummaries(*cmd), ElementsAre("count||int32|0|Its default is no number.|optional",
                                                "too-big||int32|0|Out of range.|optional"));
   std::unique_ptr<google::protobuf::Message> msg =
-      CreateCliRequest(*tpb::BadDefaultRequest::descriptor(), *cmd, io);
+      CreateCliRequest(*tpb::BadDefaultRequest::descriptor(), *cmd, io_);
   tpb::BadDefaultRequest request;
   request.CopyFrom(*msg);
   EXPECT_EQ(request.count(), 0);
   EXPECT_EQ(request.too_big(), 0);
-  EXPECT_EQ(err.str(), "");
+  EXPECT_EQ(err_.str(), "");
 }
 
 }  // namespace

@@ -42,8 +42,8 @@ struct Outcome {
 
 class CloudModeTest : public ::testing::Test {
  protected:
-  CloudModeTest() : server(FakeGrpcServer::Transport::kTls) {
-    server.HandleUnary<dpb::ListDeploymentsRequest, dpb::ListDeploymentsResponse>(
+  CloudModeTest() : server_(FakeGrpcServer::Transport::kTls) {
+    server_.HandleUnary<dpb::ListDeploymentsRequest, dpb::ListDeploymentsResponse>(
         kListMethod,
         [](const dpb::ListDeploymentsRequest& req, dpb::ListDeploymentsResponse* resp) {
           resp->add_deployments()->set_id("page" + req.page_token());
@@ -52,8 +52,8 @@ class CloudModeTest : public ::testing::Test {
         });
   }
 
-  void writeRefreshToken(const std::string& content) {
-    home.Write(".corvane/oauth2/oauth2_refresh_token", content);
+  void WriteRefreshToken(const std::string& content) {
+    home_.Write(".corvane/oauth2/oauth2_refresh_token", content);
   }
 
   Outcome run(const std::vector<std::string>& args) {
@@ -63,10 +63,10 @@ class CloudModeTest : public ::testing::Test {
     io.err = &err;
     io.argv = {"nimbo"};
     io.argv.insert(io.argv.end(), args.begin(), args.end());
-    std::string home_dir = home.path();
+    std::string home_dir = home_.path();
     auto process_env = io.getenv;
     io.getenv = [home_dir, process_env,
-                 vars = env](const std::string& name) -> std::optional<std::string> {
+                 vars = env_](const std::string& name) -> std::optional<std::string> {
       if (auto it = vars.find(name); it != vars.end()) return it->second;
       if (name == "HOME" || name == "LOCALAPPDATA") return home_dir;
       if (name == "NO_COLOR") return std::nullopt;  // the expected texts are coloured
@@ -75,12 +75,12 @@ class CloudModeTest : public ::testing::Test {
     io.exit = [](int status) { throw ExitCalled{status}; };
 
     auto global_opts = globalopts::GlobalOpts::NewGlobalOptsWithDefaults(io);
-    global_opts->SetCloudEndpointForTesting(cloud_endpoint.empty() ? server.target()
-                                                                   : cloud_endpoint);
+    global_opts->SetCloudEndpointForTesting(cloud_endpoint_.empty() ? server_.target()
+                                                                    : cloud_endpoint_);
     auth::OAuthConfig config;
     config.client_id = "corvane_cli_client_test";
     config.client_secret = "test-client-secret";
-    config.token_url = token_url.empty() ? tokens.token_url() : token_url;
+    config.token_url = token_url_.empty() ? tokens_.token_url() : token_url_;
     global_opts->SetOAuthConfigForTesting(config);
 
     Outcome outcome;
@@ -94,21 +94,21 @@ class CloudModeTest : public ::testing::Test {
     return outcome;
   }
 
-  TempDir home;
-  FakeGrpcServer server;
-  FakeTokenEndpoint tokens;
-  std::map<std::string, std::string> env;  // variables that the tool sees instead of the process's
-  std::string cloud_endpoint;              // empty: the server's
-  std::string token_url;                   // empty: the token endpoint's
+  TempDir home_;
+  FakeGrpcServer server_;
+  FakeTokenEndpoint tokens_;
+  std::map<std::string, std::string> env_;  // variables the tool sees instead of the process's
+  std::string cloud_endpoint_;              // empty: the server's
+  std::string token_url_;                   // empty: the token endpoint's
 };
 
 TEST_F(CloudModeTest, EveryCallCarriesTheBearerTokenFetchedOnceFromTheRefreshToken) {
-  writeRefreshToken("refresh-token\n");
+  WriteRefreshToken("refresh-token\n");
   Outcome r = run({"alpha", "deployment", "list", "-p", "my_project", "--all", "--json", "--cloud",
                    "--endpoint", "127.0.0.1:1"});
   EXPECT_EQ(r.status, 0) << r.out << r.err;
 
-  auto calls = server.calls();
+  auto calls = server_.calls();
   ASSERT_EQ(calls.size(), 3u);  // three pages; --endpoint is ignored in the cloud mode
   for (const ReceivedCall& call : calls) {
     EXPECT_EQ(call.method, kListMethod);
@@ -118,7 +118,7 @@ TEST_F(CloudModeTest, EveryCallCarriesTheBearerTokenFetchedOnceFromTheRefreshTok
     EXPECT_THAT(call.metadata.find("user-agent")->second, StartsWith("nimbo/"));
   }
 
-  auto requests = tokens.requests();
+  auto requests = tokens_.requests();
   ASSERT_EQ(requests.size(), 1u);
   EXPECT_EQ(requests[0].method, "POST");
   EXPECT_EQ(requests[0].target, "/auth/v1/token");
@@ -129,8 +129,8 @@ TEST_F(CloudModeTest, EveryCallCarriesTheBearerTokenFetchedOnceFromTheRefreshTok
 }
 
 TEST_F(CloudModeTest, RefusedBasicAuthenticationFallsBackToFormFields) {
-  writeRefreshToken("rt");
-  tokens.SetHandler([](const FakeTokenEndpoint::Request& req) {
+  WriteRefreshToken("rt");
+  tokens_.SetHandler([](const FakeTokenEndpoint::Request& req) {
     if (req.headers.count("authorization") != 0) {
       return FakeTokenEndpoint::Json(401, R"({"error":"invalid_client"})");
     }
@@ -138,17 +138,17 @@ TEST_F(CloudModeTest, RefusedBasicAuthenticationFallsBackToFormFields) {
   });
   Outcome r = run({"alpha", "deployment", "list", "-p", "my_project", "--cloud"});
   EXPECT_EQ(r.status, 0) << r.out << r.err;
-  auto requests = tokens.requests();
+  auto requests = tokens_.requests();
   ASSERT_EQ(requests.size(), 2u);
   EXPECT_EQ(requests[1].headers.count("authorization"), 0u);
   EXPECT_THAT(requests[1].body, HasSubstr("client_id=corvane_cli_client_test"));
   EXPECT_THAT(requests[1].body, HasSubstr("client_secret=test-client-secret"));
-  EXPECT_EQ(server.calls()[0].metadata.find("authorization")->second, "Bearer access-2");
+  EXPECT_EQ(server_.calls()[0].metadata.find("authorization")->second, "Bearer access-2");
 }
 
 TEST_F(CloudModeTest, RefusedRefreshTokenFailsTheCallWithUnauthenticated) {
-  writeRefreshToken("revoked");
-  tokens.SetHandler([](const FakeTokenEndpoint::Request&) {
+  WriteRefreshToken("revoked");
+  tokens_.SetHandler([](const FakeTokenEndpoint::Request&) {
     return FakeTokenEndpoint::Json(400, R"({"error":"invalid_grant"})");
   });
   Outcome r = run({"alpha", "deployment", "list", "-p", "my_project", "--cloud"});
@@ -157,28 +157,29 @@ TEST_F(CloudModeTest, RefusedRefreshTokenFailsTheCallWithUnauthenticated) {
                                 "Unauthenticated: transport: oauth2: "));
   EXPECT_THAT(r.out, HasSubstr("invalid_grant"));
   EXPECT_THAT(r.out, ::testing::EndsWith(" (error 4)\x1b[0m\n"));
-  EXPECT_TRUE(server.calls().empty());
+  EXPECT_TRUE(server_.calls().empty());
 }
 
 TEST_F(CloudModeTest, TheRequestTimeoutBoundsTheTokenRequest) {
-  writeRefreshToken("rt");
-  tokens.SetHandler([](const FakeTokenEndpoint::Request&) { return FakeTokenEndpoint::Silence(); });
+  WriteRefreshToken("rt");
+  tokens_.SetHandler(
+      [](const FakeTokenEndpoint::Request&) { return FakeTokenEndpoint::Silence(); });
   Outcome r = run(
       {"alpha", "deployment", "list", "-p", "my_project", "--cloud", "--request-timeout=300ms"});
   EXPECT_EQ(r.status, 4);
   EXPECT_EQ(r.out,
             "\x1b[91mEncountered connection error: status code Unauthenticated: transport: "
             "Post \"" +
-                tokens.token_url() + "\": no response within 300ms (error 4)\x1b[0m\n");
-  EXPECT_EQ(tokens.requests().size(), 1u);  // no second request with form fields
-  EXPECT_TRUE(server.calls().empty());
+                tokens_.token_url() + "\": no response within 300ms (error 4)\x1b[0m\n");
+  EXPECT_EQ(tokens_.requests().size(), 1u);  // no second request with form fields
+  EXPECT_TRUE(server_.calls().empty());
 }
 
 // A gateway that echoes the request: neither output mode shows the refresh token or the client
 // secret, and the body is cut short.
 TEST_F(CloudModeTest, EchoedRequestInAnErrorBodyShowsNoSecret) {
-  writeRefreshToken("r3fr35h-t0k3n");
-  tokens.SetHandler([](const FakeTokenEndpoint::Request& req) {
+  WriteRefreshToken("r3fr35h-t0k3n");
+  tokens_.SetHandler([](const FakeTokenEndpoint::Request& req) {
     return FakeTokenEndpoint::Response{502, "text/plain", req.body + std::string(1 << 20, '.')};
   });
   for (const bool json : {false, true}) {
@@ -194,14 +195,14 @@ TEST_F(CloudModeTest, EchoedRequestInAnErrorBodyShowsNoSecret) {
 }
 
 TEST_F(CloudModeTest, EmptyRefreshTokenFileFailsWithoutAskingTheEndpoint) {
-  writeRefreshToken("");
+  WriteRefreshToken("");
   Outcome r = run({"alpha", "deployment", "list", "-p", "my_project", "--cloud"});
   EXPECT_EQ(r.status, 4);
   EXPECT_EQ(r.out,
             "\x1b[91mEncountered connection error: status code Unauthenticated: transport: oauth2: "
             "token expired and refresh token is not set (error 4)\x1b[0m\n");
-  EXPECT_TRUE(tokens.requests().empty());
-  EXPECT_TRUE(server.calls().empty());
+  EXPECT_TRUE(tokens_.requests().empty());
+  EXPECT_TRUE(server_.calls().empty());
 }
 
 TEST_F(CloudModeTest, MissingRefreshTokenFileSendsNothing) {
@@ -210,10 +211,10 @@ TEST_F(CloudModeTest, MissingRefreshTokenFileSendsNothing) {
   EXPECT_EQ(r.out,
             "\x1b[91mEncountered an error during command execution: no local refresh token "
             "found; please run `gridctl auth login` to retrieve a copy: open " +
-                home.path() +
+                home_.path() +
                 "/.corvane/oauth2/oauth2_refresh_token: no such file or directory\x1b[0m\n");
-  EXPECT_TRUE(tokens.requests().empty());
-  EXPECT_TRUE(server.calls().empty());
+  EXPECT_TRUE(tokens_.requests().empty());
+  EXPECT_TRUE(server_.calls().empty());
 }
 
 TEST_F(CloudModeTest, LocalModeIgnoresAMissingRefreshTokenFile) {
@@ -227,16 +228,16 @@ TEST_F(CloudModeTest, LocalModeIgnoresAMissingRefreshTokenFile) {
 }
 
 TEST_F(CloudModeTest, LoopbackIsNeverProxied) {
-  writeRefreshToken("rt");
+  WriteRefreshToken("rt");
   ConnectProxy proxy;
-  env["HTTPS_PROXY"] = proxy.url();
+  env_["HTTPS_PROXY"] = proxy.url();
   // gRPC's own variable is not part of the rule either.
   ASSERT_TRUE(SetEnv("grpc_proxy", proxy.url()));
   Outcome r = run({"alpha", "deployment", "list", "-p", "my_project", "--cloud"});
   EXPECT_TRUE(SetEnv("grpc_proxy", ""));
   EXPECT_EQ(r.status, 0) << r.out << r.err;
-  EXPECT_EQ(server.calls().size(), 1u);
-  EXPECT_EQ(tokens.requests().size(), 1u);
+  EXPECT_EQ(server_.calls().size(), 1u);
+  EXPECT_EQ(tokens_.requests().size(), 1u);
   EXPECT_TRUE(proxy.requests().empty());
 }
 
@@ -244,11 +245,11 @@ TEST_F(CloudModeTest, LoopbackIsNeverProxied) {
 class CloudModeThroughAProxyTest : public CloudModeTest {
  protected:
   CloudModeThroughAProxyTest()
-      : grpc_authority(fmt::format("{}:{}", kProxiedHost, server.port())),
-        token_authority(fmt::format("{}:{}", kProxiedHost, tokens.port())) {
-    cloud_endpoint = grpc_authority;
-    token_url = "https://" + token_authority + "/auth/v1/token";
-    writeRefreshToken("rt");
+      : grpc_authority_(fmt::format("{}:{}", kProxiedHost, server_.port())),
+        token_authority_(fmt::format("{}:{}", kProxiedHost, tokens_.port())) {
+    cloud_endpoint_ = grpc_authority_;
+    token_url_ = "https://" + token_authority_ + "/auth/v1/token";
+    WriteRefreshToken("rt");
   }
 
   // The proxy URL with credentials, as HTTPS_PROXY takes it.
@@ -256,28 +257,28 @@ class CloudModeThroughAProxyTest : public CloudModeTest {
     return "http://me:s3cret@" + proxy.url().substr(std::string("http://").size());
   }
 
-  const std::string grpc_authority;
-  const std::string token_authority;
+  const std::string grpc_authority_;
+  const std::string token_authority_;
 };
 
 TEST_F(CloudModeThroughAProxyTest, TheTokenRequestAndTheCallsTunnelThroughTheProxy) {
   ConnectProxy proxy;
-  env["HTTPS_PROXY"] = WithCredentials(proxy);
+  env_["HTTPS_PROXY"] = WithCredentials(proxy);
   // gRPC's own exceptions do not apply.
   ASSERT_TRUE(SetEnv("no_grpc_proxy", kProxiedHost));
   Outcome r =
       run({"alpha", "deployment", "list", "-p", "my_project", "--all", "--json", "--cloud"});
   EXPECT_TRUE(SetEnv("no_grpc_proxy", ""));
   EXPECT_EQ(r.status, 0) << r.out << r.err;
-  EXPECT_EQ(server.calls().size(), 3u);
-  EXPECT_EQ(tokens.requests().size(), 1u);
+  EXPECT_EQ(server_.calls().size(), 3u);
+  EXPECT_EQ(tokens_.requests().size(), 1u);
   // One tunnel for the token request and one for the channel, which all pages share.
   std::vector<std::string> targets;
   for (const ConnectProxy::Request& request : proxy.requests()) {
     targets.push_back(request.target);
     EXPECT_EQ(request.authorization, "Basic bWU6czNjcmV0");
   }
-  EXPECT_THAT(targets, ::testing::UnorderedElementsAre(grpc_authority, token_authority));
+  EXPECT_THAT(targets, ::testing::UnorderedElementsAre(grpc_authority_, token_authority_));
 }
 
 TEST_F(CloudModeThroughAProxyTest, AProxyThatFailsStopsTheTokenRequestWithItsReason) {
@@ -292,29 +293,29 @@ TEST_F(CloudModeThroughAProxyTest, AProxyThatFailsStopsTheTokenRequestWithItsRea
            Case{"http://" + dead_address,
                 "proxyconnect tcp: dial tcp " + dead_address + ": connect: "},
            Case{refusing.url(), "proxyconnect tcp: " + refusing_address +
-                                    " refused the tunnel to " + token_authority +
+                                    " refused the tunnel to " + token_authority_ +
                                     ": 407 Refused (error 4)"},
        }) {
-    env["HTTPS_PROXY"] = c.proxy;
+    env_["HTTPS_PROXY"] = c.proxy;
     Outcome r = run({"alpha", "deployment", "list", "-p", "my_project", "--cloud"});
     EXPECT_EQ(r.status, 4) << c.proxy;
     EXPECT_THAT(r.out, HasSubstr("Encountered connection error: status code Unauthenticated: "
                                  "transport: Post \"" +
-                                 token_url + "\": " + c.reason));
+                                 token_url_ + "\": " + c.reason));
   }
-  EXPECT_TRUE(tokens.requests().empty());
-  EXPECT_TRUE(server.calls().empty());
+  EXPECT_TRUE(tokens_.requests().empty());
+  EXPECT_TRUE(server_.calls().empty());
 }
 
 TEST_F(CloudModeThroughAProxyTest, AnUnusableProxyAddressSendsNothing) {
-  env["https_proxy"] = "socks5://me:s3cret@127.0.0.1:1080";
+  env_["https_proxy"] = "socks5://me:s3cret@127.0.0.1:1080";
   Outcome r = run({"alpha", "deployment", "list", "-p", "my_project", "--cloud"});
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.out,
             "\x1b[91mEncountered an error during command execution: https_proxy does not hold a "
             "usable proxy address: its scheme is \"socks5\", and only an http:// proxy can "
             "tunnel\x1b[0m\n");
-  EXPECT_TRUE(tokens.requests().empty());
+  EXPECT_TRUE(tokens_.requests().empty());
 }
 
 }  // namespace

@@ -21,7 +21,7 @@ namespace {
 using ::testing::HasSubstr;
 
 // The program's path from PATH, if it is installed.
-std::optional<std::string> findProgram(const std::string& name) {
+std::optional<std::string> FindProgram(const std::string& name) {
   const char* path = std::getenv("PATH");
   std::istringstream dirs(path == nullptr ? "" : path);
   for (std::string dir; std::getline(dirs, dir, ':');) {
@@ -31,7 +31,7 @@ std::optional<std::string> findProgram(const std::string& name) {
   return std::nullopt;
 }
 
-std::vector<std::string> sortedLines(const std::string& text) {
+std::vector<std::string> SortedLines(const std::string& text) {
   std::vector<std::string> lines;
   std::istringstream in(text);
   for (std::string line; std::getline(in, line);) {
@@ -42,7 +42,7 @@ std::vector<std::string> sortedLines(const std::string& text) {
 }
 
 // Writes nimbo's script for the shell into the directory and returns its path.
-std::string writeScript(const TempDir& dir, const std::string& shell) {
+std::string WriteScript(const TempDir& dir, const std::string& shell) {
   ProcessResult r = RunNimbo({"completion", shell});
   EXPECT_EQ(r.status, 0) << r.out << r.err;
   EXPECT_EQ(r.err, "");
@@ -56,13 +56,13 @@ TEST(CompletionTest, EachScriptIsAcceptedByItsShell) {
   } cases[] = {{"bash", {"-n"}}, {"zsh", {"-f", "-n"}}, {"fish", {"--no-config", "--no-execute"}}};
   TempDir dir;
   for (const auto& c : cases) {
-    const std::optional<std::string> program = findProgram(c.shell);
+    const std::optional<std::string> program = FindProgram(c.shell);
     if (!program) {
       std::cerr << "no " << c.shell << " on this machine; its script is not checked\n";
       continue;
     }
     std::vector<std::string> args = c.check;
-    args.push_back(writeScript(dir, c.shell));
+    args.push_back(WriteScript(dir, c.shell));
     ProcessResult r = RunProcess(*program, args);
     EXPECT_EQ(r.status, 0) << c.shell << "\n" << r.out << r.err;
     EXPECT_EQ(r.out + r.err, "") << c.shell;
@@ -70,10 +70,10 @@ TEST(CompletionTest, EachScriptIsAcceptedByItsShell) {
 }
 
 TEST(CompletionTest, BashOffersCommandsAndTheValuesOfEnumerationFlags) {
-  const std::optional<std::string> bash = findProgram("bash");
+  const std::optional<std::string> bash = FindProgram("bash");
   if (!bash) GTEST_SKIP() << "no bash on this machine";
   TempDir dir;
-  const std::string script = writeScript(dir, "bash");
+  const std::string script = WriteScript(dir, "bash");
   const struct {
     const char* words;  // the last word is the one being completed
     std::vector<std::string> want;
@@ -96,7 +96,7 @@ TEST(CompletionTest, BashOffersCommandsAndTheValuesOfEnumerationFlags) {
                                          script});
     EXPECT_EQ(r.status, 0) << c.words << "\n" << r.err;
     EXPECT_EQ(r.err, "") << c.words;
-    EXPECT_EQ(sortedLines(r.out), c.want) << c.words;
+    EXPECT_EQ(SortedLines(r.out), c.want) << c.words;
   }
 }
 

@@ -26,29 +26,29 @@ const std::string kCatchAll = "Encountered an error during command execution: ";
 
 class DeploymentTest : public ::testing::Test {
  protected:
-  DeploymentTest() { AnswerEveryMethodEmptyByDefault(platform); }
+  DeploymentTest() { AnswerEveryMethodEmptyByDefault(platform_); }
 
   ProcessResult run(std::vector<std::string> args) {
     args.push_back("--endpoint");
-    args.push_back(platform.target());
+    args.push_back(platform_.target());
     return RunNimbo(args);
   }
 
-  std::string writeFile(const std::string& name, const std::string& bytes) {
-    std::filesystem::create_directories(dir);
-    std::ofstream(dir / name, std::ios::binary) << bytes;
-    return (dir / name).string();
+  std::string WriteFile(const std::string& name, const std::string& bytes) {
+    std::filesystem::create_directories(dir_);
+    std::ofstream(dir_ / name, std::ios::binary) << bytes;
+    return (dir_ / name).string();
   }
 
-  void TearDown() override { std::filesystem::remove_all(dir); }
+  void TearDown() override { std::filesystem::remove_all(dir_); }
 
-  FakeGrpcServer platform;
-  std::filesystem::path dir = std::filesystem::temp_directory_path() /
-                              ("nimbo_deployment_test_" + std::to_string(::getpid()) + "_" +
-                               ::testing::UnitTest::GetInstance()->current_test_info()->name());
+  FakeGrpcServer platform_;
+  std::filesystem::path dir_ = std::filesystem::temp_directory_path() /
+                               ("nimbo_deployment_test_" + std::to_string(::getpid()) + "_" +
+                                ::testing::UnitTest::GetInstance()->current_test_info()->name());
 };
 
-dpb::ListDeploymentsResponse page(const std::string& id, const std::string& next) {
+dpb::ListDeploymentsResponse Page(const std::string& id, const std::string& next) {
   dpb::ListDeploymentsResponse resp;
   auto* d = resp.add_deployments();
   d->set_id(id);
@@ -59,8 +59,8 @@ dpb::ListDeploymentsResponse page(const std::string& id, const std::string& next
 }
 
 TEST_F(DeploymentTest, ListSendsDefaultsAndPrintsThePage) {
-  platform.HandleUnary(kListDeployments, [](const auto&, dpb::ListDeploymentsResponse* resp) {
-    *resp = page("1", "t1");
+  platform_.HandleUnary(kListDeployments, [](const auto&, dpb::ListDeploymentsResponse* resp) {
+    *resp = Page("1", "t1");
     return grpc::Status::OK;
   });
   ProcessResult r = run({"alpha", "deployment", "list", "--project-name", "my_project"});
@@ -69,7 +69,7 @@ TEST_F(DeploymentTest, ListSendsDefaultsAndPrintsThePage) {
   EXPECT_EQ(r.out, White("{\n  \"deployments\": [\n    {\n      \"id\": \"1\",\n      \"name\": "
                          "\"dep_1\",\n      \"status\": \"RUNNING\"\n    }\n  ],\n  "
                          "\"nextPageToken\": \"t1\"\n}"));
-  auto requests = platform.Requests(kListDeployments);
+  auto requests = platform_.Requests(kListDeployments);
   ASSERT_EQ(requests.size(), 1u);
   EXPECT_EQ(requests[0].project_name(), "my_project");
   EXPECT_EQ(requests[0].page_size(), 20);
@@ -77,21 +77,21 @@ TEST_F(DeploymentTest, ListSendsDefaultsAndPrintsThePage) {
   EXPECT_EQ(requests[0].deployment_stopped_status_filter(), 0);
   EXPECT_EQ(requests[0].page_token(), "");
   EXPECT_EQ(requests[0].deployment_name(), "");
-  EXPECT_THAT(UserAgents(platform)[0], StartsWith("nimbo/"));
+  EXPECT_THAT(UserAgents(platform_)[0], StartsWith("nimbo/"));
 }
 
 TEST_F(DeploymentTest, ListAllWalksPagesInOrderPrintingEachAsItArrives) {
-  platform.HandleUnary(kListDeployments, [](const dpb::ListDeploymentsRequest& req,
-                                            dpb::ListDeploymentsResponse* resp) {
-    if (req.page_token().empty()) *resp = page("1", "t1");
-    if (req.page_token() == "t1") *resp = page("2", "t2");
-    if (req.page_token() == "t2") *resp = page("3", "");
+  platform_.HandleUnary(kListDeployments, [](const dpb::ListDeploymentsRequest& req,
+                                             dpb::ListDeploymentsResponse* resp) {
+    if (req.page_token().empty()) *resp = Page("1", "t1");
+    if (req.page_token() == "t1") *resp = Page("2", "t2");
+    if (req.page_token() == "t2") *resp = Page("3", "");
     return grpc::Status::OK;
   });
   ProcessResult r = run(
       {"alpha", "deployment", "list", "-p", "my_project", "--all", "--json", "--page-size", "5"});
   EXPECT_EQ(r.status, 0) << r.out << r.err;
-  auto requests = platform.Requests(kListDeployments);
+  auto requests = platform_.Requests(kListDeployments);
   ASSERT_EQ(requests.size(), 3u);
   EXPECT_EQ(requests[0].page_token(), "");
   EXPECT_EQ(requests[1].page_token(), "t1");
@@ -108,32 +108,32 @@ TEST_F(DeploymentTest, ListAllWalksPagesInOrderPrintingEachAsItArrives) {
 }
 
 TEST_F(DeploymentTest, ListAllWithSinglePageMakesOneRequest) {
-  platform.HandleUnary(kListDeployments, [](const auto&, dpb::ListDeploymentsResponse* resp) {
-    *resp = page("1", "");
+  platform_.HandleUnary(kListDeployments, [](const auto&, dpb::ListDeploymentsResponse* resp) {
+    *resp = Page("1", "");
     return grpc::Status::OK;
   });
   ProcessResult r =
       run({"alpha", "deployment", "list", "-p", "my_project", "--all", "--page-token", ""});
   EXPECT_EQ(r.status, 0);
-  EXPECT_EQ(platform.Requests(kListDeployments).size(), 1u);
+  EXPECT_EQ(platform_.Requests(kListDeployments).size(), 1u);
 }
 
 TEST_F(DeploymentTest, PageTokenWithoutAllMakesOneRequestAndDoesNotFollow) {
-  platform.HandleUnary(kListDeployments, [](const auto&, dpb::ListDeploymentsResponse* resp) {
-    *resp = page("7", "next");
+  platform_.HandleUnary(kListDeployments, [](const auto&, dpb::ListDeploymentsResponse* resp) {
+    *resp = Page("7", "next");
     return grpc::Status::OK;
   });
   ProcessResult r = run({"alpha", "deployment", "list", "-p", "my_project", "--page-token", "T"});
   EXPECT_EQ(r.status, 0);
-  auto requests = platform.Requests(kListDeployments);
+  auto requests = platform_.Requests(kListDeployments);
   ASSERT_EQ(requests.size(), 1u);
   EXPECT_EQ(requests[0].page_token(), "T");
   EXPECT_THAT(r.out, HasSubstr("\"nextPageToken\": \"next\""));
 }
 
 TEST_F(DeploymentTest, AnswerWithATextFieldThatIsNotUtf8IsReportedAsUndecodable) {
-  platform.HandleUnary(kListDeployments, [](const auto&, dpb::ListDeploymentsResponse* resp) {
-    *resp = page("1", "t\xff");
+  platform_.HandleUnary(kListDeployments, [](const auto&, dpb::ListDeploymentsResponse* resp) {
+    *resp = Page("1", "t\xff");
     return grpc::Status::OK;
   });
   ProcessResult r = run({"alpha", "deployment", "list", "-p", "my_project"});
@@ -146,10 +146,10 @@ TEST_F(DeploymentTest, AnswerWithATextFieldThatIsNotUtf8IsReportedAsUndecodable)
 }
 
 TEST_F(DeploymentTest, ErrorOnLaterPageKeepsEarlierPagesPrinted) {
-  platform.HandleUnary(kListDeployments, [](const dpb::ListDeploymentsRequest& req,
-                                            dpb::ListDeploymentsResponse* resp) {
+  platform_.HandleUnary(kListDeployments, [](const dpb::ListDeploymentsRequest& req,
+                                             dpb::ListDeploymentsResponse* resp) {
     if (!req.page_token().empty()) return grpc::Status(grpc::StatusCode::INTERNAL, "boom");
-    *resp = page("1", "t1");
+    *resp = Page("1", "t1");
     return grpc::Status::OK;
   });
   ProcessResult r = run({"alpha", "deployment", "list", "-p", "my_project", "--all"});
@@ -172,10 +172,10 @@ class ListRepeatedTokenTest : public DeploymentTest,
 
 TEST_P(ListRepeatedTokenTest, StopsAtTheFirstRepeatedToken) {
   const auto next = GetParam().next;
-  platform.HandleUnary(kListDeployments, [next](const dpb::ListDeploymentsRequest& req,
-                                                dpb::ListDeploymentsResponse* resp) {
+  platform_.HandleUnary(kListDeployments, [next](const dpb::ListDeploymentsRequest& req,
+                                                 dpb::ListDeploymentsResponse* resp) {
     const std::string id = req.page_token().empty() ? "start" : req.page_token();
-    *resp = page(id, next.at(req.page_token()));
+    *resp = Page(id, next.at(req.page_token()));
     return grpc::Status::OK;
   });
   ProcessResult r = run({"alpha", "deployment", "list", "-p", "my_project", "--all", "--json"});
@@ -192,7 +192,7 @@ TEST_P(ListRepeatedTokenTest, StopsAtTheFirstRepeatedToken) {
               HasSubstr(kCatchAll + "The service returned a page token that this listing already "
                                     "followed; stopping instead of listing the same pages again "
                                     "without end."));
-  EXPECT_EQ(platform.Requests(kListDeployments).size(), GetParam().printed_ids.size());
+  EXPECT_EQ(platform_.Requests(kListDeployments).size(), GetParam().printed_ids.size());
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -217,7 +217,7 @@ TEST_F(DeploymentTest, MalformedEndpointIsRefusedBeforeDialling) {
                          "host name, an IPv4 address or an IPv6 address in brackets and <port> is "
                          "a number from 1 to 65535, for example \"127.0.0.1:9876\"."));
   }
-  EXPECT_TRUE(platform.calls().empty());
+  EXPECT_TRUE(platform_.calls().empty());
 }
 
 struct RefusedCase {
@@ -235,7 +235,7 @@ TEST_P(ListRefusedTest, RefusedBeforeAnyConnection) {
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.err, "");
   EXPECT_EQ(r.out, Red(GetParam().message));
-  EXPECT_EQ(platform.calls().size(), 0u);
+  EXPECT_EQ(platform_.calls().size(), 0u);
 }
 
 const std::string kViewNames = "[UNSPECIFIED BASIC FULL]";
@@ -287,7 +287,7 @@ TEST_P(ListEnumTest, SendsNumbersOfTheNamedValues) {
   args.insert(args.end(), GetParam().args.begin(), GetParam().args.end());
   ProcessResult r = run(args);
   EXPECT_EQ(r.status, 0) << r.out;
-  auto requests = platform.Requests(kListDeployments);
+  auto requests = platform_.Requests(kListDeployments);
   ASSERT_EQ(requests.size(), 1u);
   EXPECT_EQ(requests[0].view(), GetParam().view);
   EXPECT_EQ(requests[0].deployment_stopped_status_filter(), GetParam().filter);
@@ -306,28 +306,28 @@ TEST_F(DeploymentTest, CreateSendsLaunchConfigByteForByteAndPrintsFinishedDeploy
   dpb::Deployment created;
   created.set_id("42");
   created.set_name("my_dep");
-  platform.HandleUnary(kCreateDeployment, [](const auto&, lro::Operation* op) {
+  platform_.HandleUnary(kCreateDeployment, [](const auto&, lro::Operation* op) {
     op->set_name("operations/1");
     return grpc::Status::OK;
   });
-  platform.HandleUnary(kGetOperation, [created](const auto&, lro::Operation* op) {
+  platform_.HandleUnary(kGetOperation, [created](const auto&, lro::Operation* op) {
     *op = DoneWithDeployment(created, "operations/1");
     return grpc::Status::OK;
   });
   const std::string bytes = "\xef\xbb\xbf\r\n\n{\"a\": 1}\r\n\n";
-  std::string path = writeFile("config.json", bytes);
+  std::string path = WriteFile("config.json", bytes);
   ProcessResult r = run({"alpha", "deployment", "create", "-p", "my_project", "-n", "my_dep", "-c",
                          path, "--tag", "a,b", "--tag", "c"});
   EXPECT_EQ(r.status, 0) << r.out << r.err;
   EXPECT_EQ(r.out, White("{\n  \"id\": \"42\",\n  \"name\": \"my_dep\"\n}"));
-  auto requests = platform.Requests(kCreateDeployment);
+  auto requests = platform_.Requests(kCreateDeployment);
   ASSERT_EQ(requests.size(), 1u);
   const dpb::Deployment& sent = requests[0].deployment();
   EXPECT_EQ(sent.launch_config().config_json(), bytes);
   EXPECT_THAT(sent.tag(), ::testing::ElementsAre("a", "b", "c"));
   EXPECT_EQ(sent.project_name(), "my_project");
   EXPECT_EQ(sent.id(), "");
-  auto polls = platform.Requests(kGetOperation);
+  auto polls = platform_.Requests(kGetOperation);
   ASSERT_EQ(polls.size(), 1u);
   EXPECT_EQ(polls[0].name(), "operations/1");
 }
@@ -335,42 +335,42 @@ TEST_F(DeploymentTest, CreateSendsLaunchConfigByteForByteAndPrintsFinishedDeploy
 TEST_F(DeploymentTest, CreateWithAHugeNegativeRequestTimeoutFailsAtOnce) {
   std::promise<void> release;
   std::shared_future<void> released = release.get_future().share();
-  platform.Handle(kCreateDeployment.path, [released](const ReceivedCall&, std::string*) {
+  platform_.Handle(kCreateDeployment.path, [released](const ReceivedCall&, std::string*) {
     released.wait_for(std::chrono::seconds(30));
     return grpc::Status::OK;
   });
   ProcessResult r = run({"alpha", "deployment", "create", "-p", "my_project", "-n", "my_dep", "-c",
-                         writeFile("config.json", "{}"), "--request-timeout=-500000h"});
+                         WriteFile("config.json", "{}"), "--request-timeout=-500000h"});
   EXPECT_EQ(r.status, 4);
   EXPECT_THAT(r.out, HasSubstr("Encountered connection error: status code DeadlineExceeded: "));
   release.set_value();
 }
 
 TEST_F(DeploymentTest, CreateWithEmptyFileStillSendsLaunchConfig) {
-  platform.HandleUnary(kGetOperation, [](const auto&, lro::Operation* op) {
+  platform_.HandleUnary(kGetOperation, [](const auto&, lro::Operation* op) {
     op->set_done(true);  // no response: an empty deployment
     return grpc::Status::OK;
   });
-  std::string path = writeFile("empty.json", "");
+  std::string path = WriteFile("empty.json", "");
   ProcessResult r = run({"alpha", "deployment", "create", "-p", "pp_p", "-n", "nnn", "-c", path});
   EXPECT_EQ(r.status, 0) << r.out << r.err;
   EXPECT_EQ(r.out, White("{\n\n}"));
-  auto requests = platform.Requests(kCreateDeployment);
+  auto requests = platform_.Requests(kCreateDeployment);
   ASSERT_EQ(requests.size(), 1u);
   EXPECT_TRUE(requests[0].deployment().has_launch_config());
   EXPECT_EQ(requests[0].deployment().launch_config().config_json(), "");
 }
 
 TEST_F(DeploymentTest, CreateRefusesUnreadableOrNonUtf8LaunchConfigWithoutSending) {
-  std::string bad = writeFile("latin1.json", "{\"name\": \"caf\xe9\"}");
+  std::string bad = WriteFile("latin1.json", "{\"name\": \"caf\xe9\"}");
   struct Case {
     std::string path;
     std::string message;
   };
   const Case cases[] = {
-      {(dir / "missing.json").string(),
-       kCatchAll + "open " + (dir / "missing.json").string() + ": no such file or directory"},
-      {dir.string(), kCatchAll + "read " + dir.string() + ": is a directory"},
+      {(dir_ / "missing.json").string(),
+       kCatchAll + "open " + (dir_ / "missing.json").string() + ": no such file or directory"},
+      {dir_.string(), kCatchAll + "read " + dir_.string() + ": is a directory"},
       {"", kCatchAll + "open : no such file or directory"},
       {bad, "The launch configuration file \"" + bad +
                 "\" is not valid UTF-8 text. Please save it as UTF-8 encoded JSON."},
@@ -381,7 +381,7 @@ TEST_F(DeploymentTest, CreateRefusesUnreadableOrNonUtf8LaunchConfigWithoutSendin
     EXPECT_EQ(r.status, 1) << c.path;
     EXPECT_EQ(r.out, Red(c.message));
   }
-  EXPECT_EQ(platform.calls().size(), 0u);
+  EXPECT_EQ(platform_.calls().size(), 0u);
 }
 
 TEST_F(DeploymentTest, CreateWithoutRequiredFlagsListsThemSorted) {
@@ -399,11 +399,11 @@ TEST_F(DeploymentTest, CreateWithoutRequiredFlagsListsThemSorted) {
 }
 
 TEST_F(DeploymentTest, DeleteReportsOperationErrorWithCodeNumberAndDetails) {
-  platform.HandleUnary(kDeleteDeployment, [](const auto& req, lro::Operation* op) {
+  platform_.HandleUnary(kDeleteDeployment, [](const auto& req, lro::Operation* op) {
     op->set_name("operations/" + req.id());
     return grpc::Status::OK;
   });
-  platform.HandleUnary(kGetOperation, [](const auto&, lro::Operation* op) {
+  platform_.HandleUnary(kGetOperation, [](const auto&, lro::Operation* op) {
     op->set_done(true);
     op->mutable_error()->set_code(9);
     op->mutable_error()->set_message("deployment is busy");
@@ -414,12 +414,12 @@ TEST_F(DeploymentTest, DeleteReportsOperationErrorWithCodeNumberAndDetails) {
   const std::string text = "Long running operation failed with error 9: deployment is busy ([])";
   EXPECT_EQ(r.err, Red(text));
   EXPECT_EQ(r.out, Red(kCatchAll + text));
-  ASSERT_EQ(platform.Requests(kDeleteDeployment).size(), 1u);
-  EXPECT_EQ(platform.Requests(kDeleteDeployment)[0].id(), "5");
+  ASSERT_EQ(platform_.Requests(kDeleteDeployment).size(), 1u);
+  EXPECT_EQ(platform_.Requests(kDeleteDeployment)[0].id(), "5");
 }
 
 TEST_F(DeploymentTest, NotFoundWhilePollingEndsWithCodeName) {
-  platform.HandleUnary(kGetOperation, [](const auto&, lro::Operation*) {
+  platform_.HandleUnary(kGetOperation, [](const auto&, lro::Operation*) {
     return grpc::Status(grpc::StatusCode::NOT_FOUND, "no such operation");
   });
   ProcessResult r = run({"alpha", "deployment", "delete", "-i", "5", "--json"});
@@ -432,7 +432,7 @@ TEST_F(DeploymentTest, NotFoundWhilePollingEndsWithCodeName) {
 
 TEST_F(DeploymentTest, TransientPollFailuresAreWarnedAndSurvived) {
   int polls = 0;
-  platform.HandleUnary(kGetOperation, [&polls](const auto&, lro::Operation* op) {
+  platform_.HandleUnary(kGetOperation, [&polls](const auto&, lro::Operation* op) {
     if (++polls < 3) return grpc::Status(grpc::StatusCode::UNAVAILABLE, "try later");
     dpb::Deployment d;
     d.set_id("9");
@@ -449,7 +449,7 @@ TEST_F(DeploymentTest, TransientPollFailuresAreWarnedAndSurvived) {
 }
 
 TEST_F(DeploymentTest, GrpcStatusErrorExitsWithFour) {
-  platform.HandleUnary(kListDeployments, [](const auto&, auto*) {
+  platform_.HandleUnary(kListDeployments, [](const auto&, auto*) {
     return grpc::Status(grpc::StatusCode::PERMISSION_DENIED, "not <yours> & never");
   });
   ProcessResult r = run({"alpha", "deployment", "list", "-p", "my_project", "--json"});

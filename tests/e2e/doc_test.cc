@@ -29,7 +29,7 @@ const std::vector<std::string> kPages = {"nimbo-alpha-deployment-create.md",
                                          "nimbo-version.md",
                                          "nimbo.md"};
 
-std::vector<std::string> listDir(const std::string& dir) {
+std::vector<std::string> ListDir(const std::string& dir) {
   std::vector<std::string> names;
   for (const auto& entry : std::filesystem::directory_iterator(dir)) {
     names.push_back(entry.path().filename().string());
@@ -38,7 +38,7 @@ std::vector<std::string> listDir(const std::string& dir) {
   return names;
 }
 
-std::vector<std::string> sorted(std::vector<std::string> v) {
+std::vector<std::string> Sorted(std::vector<std::string> v) {
   std::sort(v.begin(), v.end());
   return v;
 }
@@ -51,10 +51,10 @@ TEST(DocTest, WritesOnePagePerVisibleCommandIntoNewNestedDirectory) {
   EXPECT_EQ(r.out, "");
   EXPECT_EQ(r.err, "");
   // No page for the hidden doc and output-demo, nor for the help command.
-  ASSERT_EQ(listDir(dir), sorted(kPages));
+  ASSERT_EQ(ListDir(dir), Sorted(kPages));
   // The reference kept in the repository is exactly these pages; when it is stale, regenerate it
   // with: cmake --build <build dir> --target reference-docs
-  EXPECT_EQ(listDir(SourceDir() + "/docs/reference"), sorted(kPages));
+  EXPECT_EQ(ListDir(SourceDir() + "/docs/reference"), Sorted(kPages));
   for (const std::string& page : kPages) {
     EXPECT_EQ(CompareWithSourceFile("docs/reference/" + page, ReadFileOrFail(dir + "/" + page)), "")
         << page;
@@ -70,12 +70,12 @@ TEST(DocTest, SecondRunReplacesPages) {
   ProcessResult r = RunNimbo({"doc", "-o", tmp.path()});
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(ReadFileOrFail(page), first);
-  EXPECT_EQ(listDir(tmp.path()), sorted(kPages));
+  EXPECT_EQ(ListDir(tmp.path()), Sorted(kPages));
 }
 
 struct BadDirCase {
   std::string label;
-  std::function<std::string(const TempDir&)> outputDir;
+  std::function<std::string(const TempDir&)> output_dir;
   std::function<std::string(const TempDir&)> message;
 };
 
@@ -84,7 +84,7 @@ class DocBadOutputDirTest : public ::testing::TestWithParam<BadDirCase> {};
 TEST_P(DocBadOutputDirTest, FailsWithCatchAllMessageAndStatusOne) {
   TempDir tmp;
   tmp.Write("file", "x");
-  ProcessResult r = RunNimbo({"doc", "-o", GetParam().outputDir(tmp)});
+  ProcessResult r = RunNimbo({"doc", "-o", GetParam().output_dir(tmp)});
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.err, "");
   EXPECT_EQ(r.out,
@@ -123,7 +123,7 @@ INSTANTIATE_TEST_SUITE_P(
                          "failed to create output directory: : mkdir : no such file or "
                          "directory");
                    }}),
-    [](const auto& testInfo) { return testInfo.param.label; });
+    [](const auto& p) { return p.param.label; });
 
 TEST(DocTest, PageThatCannotBeWrittenStopsTheRunAndEarlierPagesStay) {
   TempDir tmp;
@@ -135,7 +135,7 @@ TEST(DocTest, PageThatCannotBeWrittenStopsTheRunAndEarlierPagesStay) {
                        tmp.path() + "/nimbo-version.md: is a directory"));
   std::vector<std::string> written(kPages.begin(), kPages.end() - 2);
   written.push_back("nimbo-version.md");
-  EXPECT_EQ(listDir(tmp.path()), sorted(written));
+  EXPECT_EQ(ListDir(tmp.path()), Sorted(written));
 }
 
 TEST(DocTest, MissingOutputDirIsRequiredFlagError) {

@@ -5,15 +5,15 @@
 namespace nimbo::testing {
 namespace {
 
-std::string coloured(const char* colour, const std::string& text) {
+std::string Coloured(const char* colour, const std::string& text) {
   return std::string("\x1b[") + colour + "m" + text + "\x1b[0m\n";
 }
 
 }  // namespace
 
-std::string Red(const std::string& text) { return coloured("91", text); }
-std::string Yellow(const std::string& text) { return coloured("33", text); }
-std::string White(const std::string& text) { return coloured("37", text); }
+std::string Red(const std::string& text) { return Coloured("91", text); }
+std::string Yellow(const std::string& text) { return Coloured("33", text); }
+std::string White(const std::string& text) { return Coloured("37", text); }
 
 std::string MaskTimestamps(const std::string& text) {
   static const std::regex kTimestamp(

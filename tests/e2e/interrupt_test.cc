@@ -21,9 +21,9 @@ struct Case {
   std::string name;
   std::vector<std::string> args;  // the launch configuration's path is appended to create's
   int signal;
-  bool pollHangs;  // the signal arrives while a poll is in flight rather than between polls
+  bool poll_hangs;  // the signal arrives while a poll is in flight rather than between polls
   int status;
-  std::string errPattern;
+  std::string err_pattern;
 };
 
 void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
@@ -31,31 +31,31 @@ void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
 class InterruptTest : public ::testing::TestWithParam<Case> {
  protected:
   InterruptTest() {
-    AnswerEveryMethodEmptyByDefault(platform);
+    AnswerEveryMethodEmptyByDefault(platform_);
     auto operation = [](const std::string& name, lro::Operation* op) {
       op->set_name(name);
       return grpc::Status::OK;
     };
-    platform.HandleUnary(kCreateDeployment, [operation](const auto&, lro::Operation* op) {
+    platform_.HandleUnary(kCreateDeployment, [operation](const auto&, lro::Operation* op) {
       return operation("operations/c", op);
     });
-    platform.HandleUnary(kDeleteDeployment, [operation](const auto& req, lro::Operation* op) {
+    platform_.HandleUnary(kDeleteDeployment, [operation](const auto& req, lro::Operation* op) {
       return operation("operations/" + req.id(), op);
     });
-    platform.HandleUnary(kGetOperation,
-                         [this](const lro::GetOperationRequest& req, lro::Operation* op) {
-                           if (GetParam().pollHangs) released.wait_for(std::chrono::seconds(30));
-                           op->set_name(req.name());
-                           return grpc::Status::OK;  // never done
-                         });
+    platform_.HandleUnary(kGetOperation,
+                          [this](const lro::GetOperationRequest& req, lro::Operation* op) {
+                            if (GetParam().poll_hangs) released_.wait_for(std::chrono::seconds(30));
+                            op->set_name(req.name());
+                            return grpc::Status::OK;  // never done
+                          });
   }
   // The hanging poll must return before the server can shut down.
-  ~InterruptTest() override { release.set_value(); }
+  ~InterruptTest() override { release_.set_value(); }
 
-  std::promise<void> release;
-  std::shared_future<void> released = release.get_future().share();
-  FakeGrpcServer platform;
-  TempDir dir;
+  std::promise<void> release_;
+  std::shared_future<void> released_ = release_.get_future().share();
+  FakeGrpcServer platform_;
+  TempDir dir_;
 };
 
 TEST_P(InterruptTest, StopsWaitingWithOneWarningAndTheSignalsStatus) {
@@ -67,21 +67,21 @@ TEST_P(InterruptTest, StopsWaitingWithOneWarningAndTheSignalsStatus) {
                     "tests of the console events";
   }
   std::vector<std::string> args = c.args;
-  if (args[2] == "create") args.push_back(dir.Write("launch.json", "{}"));
+  if (args[2] == "create") args.push_back(dir_.Write("launch.json", "{}"));
   args.push_back("--endpoint");
-  args.push_back(platform.target());
+  args.push_back(platform_.target());
 
   ProcessOptions options;
   options.signal = c.signal;
   // Between polls: after the second one answered. In flight: once the first one arrived.
-  const size_t polls = c.pollHangs ? 1 : 2;
-  options.signal_when = [&] { return platform.Requests(kGetOperation).size() >= polls; };
+  const size_t polls = c.poll_hangs ? 1 : 2;
+  options.signal_when = [&] { return platform_.Requests(kGetOperation).size() >= polls; };
   const auto start = std::chrono::steady_clock::now();
   ProcessResult r = RunNimbo(args, options);
 
   EXPECT_EQ(r.signal, 0) << "killed by signal " << r.signal;
   EXPECT_EQ(r.status, c.status) << r.out << r.err;
-  EXPECT_THAT(r.err, MatchesPattern(c.errPattern));
+  EXPECT_THAT(r.err, MatchesPattern(c.err_pattern));
   EXPECT_EQ(r.out, "");
   // Neither a poll's own time-out (10 s) nor the hanging server held the process back.
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));

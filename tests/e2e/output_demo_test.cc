@@ -10,11 +10,11 @@
 namespace nimbo::testing {
 namespace {
 
-std::string plain(const std::string& s) { return s + "\n"; }
+std::string Plain(const std::string& s) { return s + "\n"; }
 
 // Entry times and the root's diagnostic line (program path, working directory, version) vary
 // from run to run; everything else is compared byte for byte.
-std::string normalize(const std::string& text) {
+std::string Normalize(const std::string& text) {
   static const std::regex kDiagnostic(
       R"(Executing command: '[^'\n]* output-demo [^'\n]*' in '[^'\n]*'\. Version: '[0-9]{8}\.[0-9]{6}\.[0-9a-f]{10}')");
   return std::regex_replace(MaskTimestamps(text), kDiagnostic, "<diagnostic>");
@@ -32,11 +32,11 @@ const std::string kResponse =
     "  ]\n"
     "}";
 
-std::string jsonLine(const std::string& level, const std::string& content) {
+std::string JsonLine(const std::string& level, const std::string& content) {
   return "{\"level\":\"" + level + "\",\"content\":" + content + ",\"timestamp\":\"T\"}\n";
 }
-std::string jsonMsg(const std::string& level, const std::string& msg) {
-  return jsonLine(level, "{\"msg\":\"" + msg + "\"}");
+std::string JsonMsg(const std::string& level, const std::string& msg) {
+  return JsonLine(level, "{\"msg\":\"" + msg + "\"}");
 }
 
 const std::string kJsonResponse =
@@ -59,8 +59,8 @@ TEST_P(OutputDemoTest, WritesEveryStepOnItsStreamAndExitsWithOne) {
   args.insert(args.end(), GetParam().args.begin(), GetParam().args.end());
   ProcessResult r = RunNimbo(args);
   EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(normalize(r.out), GetParam().out);
-  EXPECT_EQ(normalize(r.err), GetParam().err);
+  EXPECT_EQ(Normalize(r.out), GetParam().out);
+  EXPECT_EQ(Normalize(r.err), GetParam().err);
 }
 
 const std::string kHumanInfoOut = White("Is human-friendly mode: true") +
@@ -86,15 +86,15 @@ INSTANTIATE_TEST_SUITE_P(
         DemoCase{"HumanDebug",
                  {"--log-level", "debug"},
                  kHumanInfoOut,
-                 plain("<diagnostic>") + Yellow("This is warning level logging") +
-                     plain("This is debug level logging") +
+                 Plain("<diagnostic>") + Yellow("This is warning level logging") +
+                     Plain("This is debug level logging") +
                      Red("Some more details about your error above are emerging.") +
                      Yellow("Guaranteed output coming right below:")},
         DemoCase{"HumanTrace",
                  {"--log_level", "trace"},
                  kHumanInfoOut,
-                 plain("<diagnostic>") + Yellow("This is warning level logging") +
-                     plain("This is debug level logging") + plain("This is trace level logging") +
+                 Plain("<diagnostic>") + Yellow("This is warning level logging") +
+                     Plain("This is debug level logging") + Plain("This is trace level logging") +
                      Red("Some more details about your error above are emerging.") +
                      Yellow("Guaranteed output coming right below:")},
         DemoCase{"HumanWarn",
@@ -109,42 +109,42 @@ INSTANTIATE_TEST_SUITE_P(
                  Red("Some more details about your error above are emerging.")},
         DemoCase{"JsonInfo",
                  {"--json"},
-                 jsonLine("info", kJsonResponse) + jsonLine("error", kJsonError),
-                 jsonMsg("warning", "This is warning level logging") +
-                     jsonMsg("error", "Some more details about your error above are emerging.") +
-                     jsonMsg("warning", "Guaranteed output coming right below:")},
+                 JsonLine("info", kJsonResponse) + JsonLine("error", kJsonError),
+                 JsonMsg("warning", "This is warning level logging") +
+                     JsonMsg("error", "Some more details about your error above are emerging.") +
+                     JsonMsg("warning", "Guaranteed output coming right below:")},
         DemoCase{"JsonDebug",
                  {"--json", "--log-level", "debug"},
-                 jsonLine("info", kJsonResponse) + jsonLine("error", kJsonError),
-                 jsonMsg("debug", "<diagnostic>") +
-                     jsonMsg("debug", "Is human-friendly mode: false") +
-                     jsonMsg("debug", "This is info level logging") +
-                     jsonMsg("warning", "This is warning level logging") +
-                     jsonMsg("debug", "This is debug level logging") +
-                     jsonMsg("error", "Some more details about your error above are emerging.") +
-                     jsonMsg("warning", "Guaranteed output coming right below:")},
+                 JsonLine("info", kJsonResponse) + JsonLine("error", kJsonError),
+                 JsonMsg("debug", "<diagnostic>") +
+                     JsonMsg("debug", "Is human-friendly mode: false") +
+                     JsonMsg("debug", "This is info level logging") +
+                     JsonMsg("warning", "This is warning level logging") +
+                     JsonMsg("debug", "This is debug level logging") +
+                     JsonMsg("error", "Some more details about your error above are emerging.") +
+                     JsonMsg("warning", "Guaranteed output coming right below:")},
         DemoCase{"JsonTrace",
                  {"--json", "--log_level", "trace"},
-                 jsonLine("info", kJsonResponse) + jsonLine("error", kJsonError),
-                 jsonMsg("debug", "<diagnostic>") +
-                     jsonMsg("debug", "Is human-friendly mode: false") +
-                     jsonMsg("debug", "This is info level logging") +
-                     jsonMsg("warning", "This is warning level logging") +
-                     jsonMsg("debug", "This is debug level logging") +
-                     jsonMsg("trace", "This is trace level logging") +
-                     jsonMsg("error", "Some more details about your error above are emerging.") +
-                     jsonMsg("warning", "Guaranteed output coming right below:")},
+                 JsonLine("info", kJsonResponse) + JsonLine("error", kJsonError),
+                 JsonMsg("debug", "<diagnostic>") +
+                     JsonMsg("debug", "Is human-friendly mode: false") +
+                     JsonMsg("debug", "This is info level logging") +
+                     JsonMsg("warning", "This is warning level logging") +
+                     JsonMsg("debug", "This is debug level logging") +
+                     JsonMsg("trace", "This is trace level logging") +
+                     JsonMsg("error", "Some more details about your error above are emerging.") +
+                     JsonMsg("warning", "Guaranteed output coming right below:")},
         DemoCase{"JsonWarn",
                  {"--json", "--log-level", "warn"},
-                 jsonLine("error", kJsonError),
-                 jsonMsg("warning", "This is warning level logging") +
-                     jsonMsg("error", "Some more details about your error above are emerging.") +
-                     jsonMsg("warning", "Guaranteed output coming right below:")},
+                 JsonLine("error", kJsonError),
+                 JsonMsg("warning", "This is warning level logging") +
+                     JsonMsg("error", "Some more details about your error above are emerging.") +
+                     JsonMsg("warning", "Guaranteed output coming right below:")},
         DemoCase{"JsonError",
                  {"--json", "--log-level", "error"},
-                 jsonLine("error", kJsonError),
-                 jsonMsg("error", "Some more details about your error above are emerging.")}),
-    [](const auto& testInfo) { return testInfo.param.label; });
+                 JsonLine("error", kJsonError),
+                 JsonMsg("error", "Some more details about your error above are emerging.")}),
+    [](const auto& p) { return p.param.label; });
 
 TEST(OutputDemoHiddenTest, MissingFromRootHelpYetRuns) {
   ProcessResult help = RunNimbo({"--help"});

@@ -16,18 +16,18 @@ namespace {
 
 class ServiceTest : public ::testing::Test {
  protected:
-  ServiceTest() { AnswerEveryMethodEmptyByDefault(platform); }
+  ServiceTest() { AnswerEveryMethodEmptyByDefault(platform_); }
 
   ProcessResult run(std::vector<std::string> args) {
     args.push_back("--endpoint");
-    args.push_back(platform.target());
+    args.push_back(platform_.target());
     return RunNimbo(args);
   }
-  FakeGrpcServer platform;
+  FakeGrpcServer platform_;
 };
 
 TEST_F(ServiceTest, HealthCheckPrintsStatusByNameInBothModes) {
-  platform.HandleUnary(kHealthCheck, [](const auto&, daemonpb::HealthCheckResponse* resp) {
+  platform_.HandleUnary(kHealthCheck, [](const auto&, daemonpb::HealthCheckResponse* resp) {
     resp->set_status(daemonpb::UNHEALTHY);
     return grpc::Status::OK;
   });
@@ -47,7 +47,7 @@ TEST_F(ServiceTest, HealthCheckPrintsStatusByNameInBothModes) {
 TEST_F(ServiceTest, NegativeRequestTimeoutHasPassedAlready) {
   std::promise<void> release;
   std::shared_future<void> released = release.get_future().share();
-  platform.Handle(kHealthCheck.path, [released](const ReceivedCall&, std::string*) {
+  platform_.Handle(kHealthCheck.path, [released](const ReceivedCall&, std::string*) {
     released.wait_for(std::chrono::seconds(30));
     return grpc::Status::OK;
   });
@@ -70,7 +70,7 @@ TEST_F(ServiceTest, DefaultValuesPrintAnEmptyObject) {
 }
 
 TEST_F(ServiceTest, ProjectInfoPrintsThePath) {
-  platform.HandleUnary(kGetProjectInfo, [](const auto&, daemonpb::ProjectInfoResponse* resp) {
+  platform_.HandleUnary(kGetProjectInfo, [](const auto&, daemonpb::ProjectInfoResponse* resp) {
     resp->set_project_file_path("/home/dev/project/gridara.json");
     return grpc::Status::OK;
   });
@@ -83,7 +83,7 @@ TEST_F(ServiceTest, CloudGuardFiresBeforeAnyConnection) {
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.out, Red("Encountered an error during command execution: cannot run local 'service' "
                        "commands against the cloud environment"));
-  EXPECT_EQ(platform.calls().size(), 0u);
+  EXPECT_EQ(platform_.calls().size(), 0u);
 }
 
 TEST_F(ServiceTest, NoDiagnosticLineBelowTheServiceGroup) {

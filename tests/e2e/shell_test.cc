@@ -127,17 +127,17 @@ TEST(ErrorExitTest, UnknownCommandWithoutSuggestion) {
 }
 
 TEST(ErrorExitTest, FlagErrorModeDependsOnWhereJsonStands) {
-  ProcessResult jsonFirst = RunNimbo({"--json", "--bogus", "version"});
-  EXPECT_EQ(jsonFirst.status, 1);
+  ProcessResult json_first = RunNimbo({"--json", "--bogus", "version"});
+  EXPECT_EQ(json_first.status, 1);
   EXPECT_THAT(
-      jsonFirst.out,
+      json_first.out,
       MatchesPattern("\\{\"level\":\"error\",\"content\":\\{\"errorCode\":1,\"errorMessage\":"
                      "\"Encountered an error during command execution: unknown flag: "
                      "--bogus\"\\},\"timestamp\":\"[^\"]+\"\\}\n"));
 
-  ProcessResult jsonAfter = RunNimbo({"--bogus", "--json", "version"});
-  EXPECT_EQ(jsonAfter.status, 1);
-  EXPECT_EQ(jsonAfter.out,
+  ProcessResult json_after = RunNimbo({"--bogus", "--json", "version"});
+  EXPECT_EQ(json_after.status, 1);
+  EXPECT_EQ(json_after.out,
             Red("Encountered an error during command execution: unknown flag: --bogus"));
 }
 

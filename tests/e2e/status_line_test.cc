@@ -20,12 +20,12 @@ namespace {
 class StatusLineTest : public ::testing::Test {
  protected:
   StatusLineTest() {
-    AnswerEveryMethodEmptyByDefault(platform);
-    platform.HandleUnary(kDeleteDeployment, [](const auto&, lro::Operation* op) {
+    AnswerEveryMethodEmptyByDefault(platform_);
+    platform_.HandleUnary(kDeleteDeployment, [](const auto&, lro::Operation* op) {
       op->set_name("operations/op-1");
       return grpc::Status::OK;
     });
-    platform.HandleUnary(kGetOperation, [polls = polls_](const auto& request, lro::Operation* op) {
+    platform_.HandleUnary(kGetOperation, [polls = polls_](const auto& request, lro::Operation* op) {
       op->set_name(request.name());
       op->set_done(++*polls % 10 == 0);
       return grpc::Status::OK;
@@ -34,8 +34,8 @@ class StatusLineTest : public ::testing::Test {
 
   ProcessResult Delete(std::vector<std::string> flags, bool terminal,
                        std::optional<std::string> no_color = std::nullopt) {
-    std::vector<std::string> args = {"alpha", "deployment", "delete",         "--id",
-                                     "5",     "--endpoint", platform.target()};
+    std::vector<std::string> args = {"alpha", "deployment", "delete", "--id", "5"};
+    args.insert(args.end(), {"--endpoint", platform_.target()});
     args.insert(args.end(), flags.begin(), flags.end());
     ProcessOptions options;
     options.stderr_terminal = terminal;
@@ -43,7 +43,7 @@ class StatusLineTest : public ::testing::Test {
     return RunNimbo(args, options);
   }
 
-  FakeGrpcServer platform;
+  FakeGrpcServer platform_;
 
  private:
   std::shared_ptr<std::atomic<int>> polls_ = std::make_shared<std::atomic<int>>(0);

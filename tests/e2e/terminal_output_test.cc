@@ -14,7 +14,7 @@
 namespace nimbo::testing {
 namespace {
 
-ProcessOptions withNoColor(std::optional<std::string> value) {
+ProcessOptions WithNoColor(std::optional<std::string> value) {
   ProcessOptions options;
   options.env = {{"NO_COLOR", std::move(value)}};
   return options;
@@ -35,7 +35,7 @@ TEST(TerminalOutputTest, NoColorThatIsSetAndNotEmptyTurnsColourOff) {
       {"false", version},
   };
   for (const auto& c : cases) {
-    ProcessResult r = RunNimbo({"version"}, withNoColor(c.no_color));
+    ProcessResult r = RunNimbo({"version"}, WithNoColor(c.no_color));
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.out, c.out) << c.no_color.value_or("unset");
     EXPECT_EQ(r.err, "");
@@ -67,7 +67,7 @@ TEST(TerminalOutputTest, ServerTextWithControlCharactersIsShownEscaped) {
     std::vector<std::string> args = {"alpha",      "deployment", "list",           "--project-name",
                                      "my_project", "--endpoint", platform.target()};
     args.insert(args.end(), c.flags.begin(), c.flags.end());
-    ProcessResult r = RunNimbo(args, withNoColor(c.no_color));
+    ProcessResult r = RunNimbo(args, WithNoColor(c.no_color));
     EXPECT_EQ(r.status, 4) << c.name;
     EXPECT_EQ(MaskTimestamps(r.out), c.out) << c.name;
     EXPECT_EQ(r.err, "") << c.name;

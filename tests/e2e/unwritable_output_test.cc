@@ -25,25 +25,25 @@ ProcessResult RunRedirected(const std::string& redirect, const std::vector<std::
 class UnwritableOutputTest : public ::testing::Test {
  protected:
   UnwritableOutputTest() {
-    AnswerEveryMethodEmptyByDefault(platform);
+    AnswerEveryMethodEmptyByDefault(platform_);
     // A long walk: every page names the next.
-    platform.HandleUnary(kListDeployments, [](const dpb::ListDeploymentsRequest& req,
-                                              dpb::ListDeploymentsResponse* resp) {
+    platform_.HandleUnary(kListDeployments, [](const dpb::ListDeploymentsRequest& req,
+                                               dpb::ListDeploymentsResponse* resp) {
       resp->add_deployments()->set_id("d" + req.page_token());
       if (req.page_token().size() < 300) resp->set_next_page_token(req.page_token() + "x");
       return grpc::Status::OK;
     });
     dpb::Deployment created;
     created.set_id("42");
-    platform.HandleUnary(kGetOperation, [created](const auto&, lro::Operation* op) {
+    platform_.HandleUnary(kGetOperation, [created](const auto&, lro::Operation* op) {
       *op = DoneWithDeployment(created, "operations/1");
       return grpc::Status::OK;
     });
-    config.Write("config.json", "{}");
+    config_.Write("config.json", "{}");
   }
 
   std::vector<std::vector<std::string>> Commands() const {
-    const std::vector<std::string> endpoint = {"--endpoint", platform.target()};
+    const std::vector<std::string> endpoint = {"--endpoint", platform_.target()};
     auto with_endpoint = [&](std::vector<std::string> args) {
       args.insert(args.end(), endpoint.begin(), endpoint.end());
       return args;
@@ -52,12 +52,12 @@ class UnwritableOutputTest : public ::testing::Test {
             {"--help"},
             {"completion", "bash"},
             with_endpoint({"alpha", "deployment", "create", "--json", "-p", "my_project", "-n",
-                           "my_dep", "-c", config.path() + "/config.json"}),
+                           "my_dep", "-c", config_.path() + "/config.json"}),
             with_endpoint({"alpha", "deployment", "list", "-p", "my_project", "--all"})};
   }
 
-  FakeGrpcServer platform;
-  TempDir config;
+  FakeGrpcServer platform_;
+  TempDir config_;
 };
 
 // One line on standard error, with the system's reason where the failed write left one (the
@@ -74,7 +74,7 @@ TEST_F(UnwritableOutputTest, FullDeviceFailsOnceWithStatusOne) {
   EXPECT_EQ(RunRedirected(">/dev/full", {"version"}).err,
             "Failed to write to log, No space left on device\n");
   // The walk stopped at its first page.
-  EXPECT_EQ(platform.Requests(kListDeployments).size(), 1u);
+  EXPECT_EQ(platform_.Requests(kListDeployments).size(), 1u);
 }
 
 TEST_F(UnwritableOutputTest, ClosedStandardOutputFailsOnceWithStatusOne) {
@@ -84,7 +84,7 @@ TEST_F(UnwritableOutputTest, ClosedStandardOutputFailsOnceWithStatusOne) {
     EXPECT_EQ(r.err, "Failed to write to log, Bad file descriptor\n")
         << ::testing::PrintToString(args);
   }
-  EXPECT_EQ(platform.Requests(kListDeployments).size(), 1u);
+  EXPECT_EQ(platform_.Requests(kListDeployments).size(), 1u);
 }
 
 TEST_F(UnwritableOutputTest, AFailedRunKeepsItsExitCode) {
@@ -98,11 +98,11 @@ TEST_F(UnwritableOutputTest, AFailedRunKeepsItsExitCode) {
 // standard output, and nothing of the libraries lands in a stream's number.
 TEST_F(UnwritableOutputTest, ClosedInputAndErrorLeaveTheResultWhole) {
   ProcessResult r = RunRedirected("<&- 2>&-", {"alpha", "deployment", "list", "-p", "my_project",
-                                               "--json", "--endpoint", platform.target()});
+                                               "--json", "--endpoint", platform_.target()});
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.err, "");
   EXPECT_THAT(r.out, HasSubstr("\"content\":{\"deployments\":[{\"id\":\"d\"}]"));
-  EXPECT_EQ(platform.Requests(kListDeployments).size(), 1u);
+  EXPECT_EQ(platform_.Requests(kListDeployments).size(), 1u);
 }
 
 }  // namespace

@@ -17,12 +17,12 @@ namespace nimbo::testing {
 namespace asio = boost::asio;
 namespace ssl = asio::ssl;
 namespace http = boost::beast::http;
-using tcp = asio::ip::tcp;
+using Tcp = asio::ip::tcp;
 
 struct FakeTokenEndpoint::Impl {
   asio::io_context ioc;
   ssl::context tls{ssl::context::tls_server};
-  tcp::acceptor acceptor{ioc};
+  Tcp::acceptor acceptor{ioc};
   std::thread thread;
 
   // Sessions left unanswered; declared after ioc so that they close before it goes.
@@ -45,7 +45,7 @@ namespace {
 // One connection: TLS handshake, one request, one response, close.
 class Session : public std::enable_shared_from_this<Session> {
  public:
-  Session(tcp::socket socket, ssl::context& tls,
+  Session(Tcp::socket socket, ssl::context& tls,
           std::function<FakeTokenEndpoint::Response(FakeTokenEndpoint::Request)> answer,
           std::vector<std::shared_ptr<void>>* silent)
       : stream_(std::move(socket), tls), answer_(std::move(answer)), silent_(silent) {
@@ -93,11 +93,11 @@ class Session : public std::enable_shared_from_this<Session> {
     http::async_write(stream_, response_,
                       [self = shared_from_this()](boost::system::error_code, size_t) {
                         boost::system::error_code ignored;
-                        self->stream_.next_layer().shutdown(tcp::socket::shutdown_both, ignored);
+                        self->stream_.next_layer().shutdown(Tcp::socket::shutdown_both, ignored);
                       });
   }
 
-  ssl::stream<tcp::socket> stream_;
+  ssl::stream<Tcp::socket> stream_;
   std::function<FakeTokenEndpoint::Response(FakeTokenEndpoint::Request)> answer_;
   std::vector<std::shared_ptr<void>>* silent_;  // touched on the endpoint's thread only
   boost::beast::flat_buffer buffer_;
@@ -108,7 +108,7 @@ class Session : public std::enable_shared_from_this<Session> {
 }  // namespace
 
 void FakeTokenEndpoint::Impl::Accept() {
-  acceptor.async_accept([this](boost::system::error_code ec, tcp::socket socket) {
+  acceptor.async_accept([this](boost::system::error_code ec, Tcp::socket socket) {
     if (ec) return;
     std::make_shared<Session>(
         std::move(socket), tls, [this](Request r) { return Answer(std::move(r)); }, &silent)
@@ -119,7 +119,7 @@ void FakeTokenEndpoint::Impl::Accept() {
 
 FakeTokenEndpoint::FakeTokenEndpoint(const TestCertificates& certs, Tls tls) : impl_(new Impl) {
   boost::system::error_code ec;
-  if (tls == Tls::kOnly1_1) {
+  if (tls == Tls::kOnly11) {
     // An old server: TLS 1.1 at most, with the weak ciphers that allows.
     SSL_CTX* ctx = impl_->tls.native_handle();
     if (SSL_CTX_set_min_proto_version(ctx, TLS1_1_VERSION) != 1 ||
@@ -130,7 +130,7 @@ FakeTokenEndpoint::FakeTokenEndpoint(const TestCertificates& certs, Tls tls) : i
   }
   impl_->tls.use_certificate_chain(asio::buffer(certs.server_cert_pem()), ec);
   if (!ec) impl_->tls.use_private_key(asio::buffer(certs.server_key_pem()), ssl::context::pem, ec);
-  if (!ec) impl_->acceptor.open(tcp::v4(), ec);
+  if (!ec) impl_->acceptor.open(Tcp::v4(), ec);
   if (!ec) impl_->acceptor.bind({asio::ip::address_v4::loopback(), 0}, ec);
   if (!ec) impl_->acceptor.listen(asio::socket_base::max_listen_connections, ec);
   if (ec) {

@@ -29,8 +29,8 @@ class FakeTokenEndpoint {
   };
   using Handler = std::function<Response(const Request&)>;
 
-  // The TLS versions the endpoint offers.
-  enum class Tls { kCurrent, kOnly1_1 };
+  // The TLS versions the endpoint offers: the current ones, or 1.1 alone.
+  enum class Tls { kCurrent, kOnly11 };
 
   explicit FakeTokenEndpoint(const TestCertificates& certs = TestCertificates::Trusted(),
                              Tls tls = Tls::kCurrent);

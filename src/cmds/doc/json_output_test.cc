@@ -21,11 +21,11 @@ namespace version = cmds::version;
 
 namespace v1alpha1 = corvane::gridara::deployment::v1alpha1;
 
-FieldInfo leaf(std::string name, Kind kind) {
+FieldInfo Leaf(std::string name, Kind kind) {
   return FieldInfo{.Name = std::move(name), .Kind = kind, .Description = "d"};
 }
 
-std::vector<FieldInfo> children(std::vector<FieldInfo> nodes) { return nodes; }
+std::vector<FieldInfo> Children(std::vector<FieldInfo> nodes) { return nodes; }
 
 // ---- validate of one node ----
 
@@ -57,7 +57,7 @@ INSTANTIATE_TEST_SUITE_P(
                  {.Name = "x", .ForceStringType = true, .IgnoreField = true},
                  "IgnoreField is set but ForceStringType is not zero value"},
         NodeCase{"IgnoredWithEmptyChildren",
-                 {.Name = "x", .ChildFields = children({}), .IgnoreField = true},
+                 {.Name = "x", .ChildFields = Children({}), .IgnoreField = true},
                  "IgnoreField is set but ChildFields is not zero value"},
         NodeCase{"IgnoredArray",
                  {.Name = "x", .IsArray = true, .IgnoreField = true},
@@ -69,43 +69,44 @@ INSTANTIATE_TEST_SUITE_P(
                  {.Name = "x",
                   .Kind = Kind::kString,
                   .ForceStringType = true,
-                  .ChildFields = children({leaf("y", Kind::kString)})},
+                  .ChildFields = Children({Leaf("y", Kind::kString)})},
                  "ForceStringType is set but ChildFields is not zero value"},
         NodeCase{"ForcedStringWithoutDescription",
                  {.Name = "x", .Kind = Kind::kString, .ForceStringType = true},
                  "field has no children but Description is empty"},
         NodeCase{"EmptyChildren",
-                 {.Name = "x", .ChildFields = children({})},
+                 {.Name = "x", .ChildFields = Children({})},
                  "ChildFields map is empty"},
-        NodeCase{
-            "InnerWithKind",
-            {.Name = "x", .Kind = Kind::kString, .ChildFields = children({leaf("y", Kind::kString)})},
-            "field has children but Kind is not zero value"},
+        NodeCase{"InnerWithKind",
+                 {.Name = "x",
+                  .Kind = Kind::kString,
+                  .ChildFields = Children({Leaf("y", Kind::kString)})},
+                 "field has children but Kind is not zero value"},
         NodeCase{
             "InnerWithDescription",
-            {.Name = "x", .Description = "d", .ChildFields = children({leaf("y", Kind::kString)})},
+            {.Name = "x", .Description = "d", .ChildFields = Children({Leaf("y", Kind::kString)})},
             "field has children but Description is not zero value"},
         NodeCase{
-            "InnerValid", {.Name = "x", .ChildFields = children({leaf("y", Kind::kString)})}, ""},
+            "InnerValid", {.Name = "x", .ChildFields = Children({Leaf("y", Kind::kString)})}, ""},
         NodeCase{"LeafWithoutKind",
                  {.Name = "x", .Description = "d"},
                  "field has no children but Kind is invalid"},
         NodeCase{"LeafWithoutDescription",
                  {.Name = "x", .Kind = Kind::kString},
                  "field has no children but Description is empty"},
-        NodeCase{"LeafValid", leaf("x", Kind::kUint32), ""}),
-    [](const auto& testInfo) { return testInfo.param.label; });
+        NodeCase{"LeafValid", Leaf("x", Kind::kUint32), ""}),
+    [](const auto& p) { return p.param.label; });
 
 // ---- whole descriptions built from the create description, each broken in one place ----
 
 struct BrokenCase {
   std::string label;
-  std::function<void(v1alpha1::Deployment&)> breakExample;
-  std::function<void(std::vector<FieldInfo>&)> breakFields;
+  std::function<void(v1alpha1::Deployment&)> break_example;
+  std::function<void(std::vector<FieldInfo>&)> break_fields;
   std::string want;
 };
 
-FieldInfo& named(std::vector<FieldInfo>& fields, const std::string& name) {
+FieldInfo& Named(std::vector<FieldInfo>& fields, const std::string& name) {
   for (FieldInfo& f : fields) {
     if (f.Name == name) return f;
   }
@@ -113,12 +114,12 @@ FieldInfo& named(std::vector<FieldInfo>& fields, const std::string& name) {
   return fields.front();
 }
 
-Error validateBroken(const BrokenCase& c) {
+Error ValidateBroken(const BrokenCase& c) {
   auto example =
       std::make_shared<v1alpha1::Deployment>(alpha::deployment::DeploymentStructuredExample());
   std::vector<FieldInfo> fields = alpha::deployment::DeploymentFieldInfo();
-  if (c.breakExample) c.breakExample(*example);
-  if (c.breakFields) c.breakFields(fields);
+  if (c.break_example) c.break_example(*example);
+  if (c.break_fields) c.break_fields(fields);
   JsonOutput output{
       ExampleValue::OfMessage(example),
       std::make_shared<FieldInfo>(FieldInfo{.Name = "top_level", .ChildFields = fields})};
@@ -128,7 +129,7 @@ Error validateBroken(const BrokenCase& c) {
 class BrokenDescriptionTest : public ::testing::TestWithParam<BrokenCase> {};
 
 TEST_P(BrokenDescriptionTest, FailsWithNestedMessage) {
-  EXPECT_EQ(validateBroken(GetParam()).text(), GetParam().want);
+  EXPECT_EQ(ValidateBroken(GetParam()).text(), GetParam().want);
 }
 
 const std::string kTop = "validation recursively failed for field \"top_level\", childField ";
@@ -145,7 +146,7 @@ INSTANTIATE_TEST_SUITE_P(
                    kTop + "\"tag\": field \"tag\" is of zero value in the StructuredExample, a "
                           "valid value is required"},
         BrokenCase{"RepeatedWithoutArrayMark", nullptr,
-                   [](std::vector<FieldInfo>& f) { named(f, "tag").IsArray = false; },
+                   [](std::vector<FieldInfo>& f) { Named(f, "tag").IsArray = false; },
                    kTop + "\"tag\": field \"tag\": fieldInfo IsArray flag not set for array type"},
         BrokenCase{"EnumLeftUnknown",
                    [](v1alpha1::Deployment& d) { d.set_status(v1alpha1::Deployment::UNKNOWN); },
@@ -171,7 +172,7 @@ INSTANTIATE_TEST_SUITE_P(
                           "\"duration\" is of zero value in the StructuredExample, a valid value "
                           "is required"},
         BrokenCase{"IgnoredFieldWithDescription", nullptr,
-                   [](std::vector<FieldInfo>& f) { named(f, "playerInfo").Description = "x"; },
+                   [](std::vector<FieldInfo>& f) { Named(f, "playerInfo").Description = "x"; },
                    kTop + "\"playerInfo\": validation failed for field \"playerInfo\": IgnoreField "
                           "is set but Description is not zero value"},
         BrokenCase{"MissingMemberDescription", nullptr,
@@ -180,17 +181,17 @@ INSTANTIATE_TEST_SUITE_P(
                    "corvane.gridara.deployment.v1alpha1.Deployment. Type has 19 child fields but "
                    "found FieldInfo for 18"},
         BrokenCase{"MemberNameMismatch", nullptr,
-                   [](std::vector<FieldInfo>& f) { named(f, "regionCode").Name = "region"; },
+                   [](std::vector<FieldInfo>& f) { Named(f, "regionCode").Name = "region"; },
                    "name mismatch for field at position 3, StructuredExample is: \"regionCode\" "
                    "but the FieldInfo at the same position is: \"region\""},
         // The earlier position fails first although a later one is broken too.
         BrokenCase{"EarlierPositionFailsFirst", [](v1alpha1::Deployment& d) { d.clear_id(); },
-                   [](std::vector<FieldInfo>& f) { named(f, "name").Name = "nom"; },
+                   [](std::vector<FieldInfo>& f) { Named(f, "name").Name = "nom"; },
                    kTop + "\"id\": field \"id\" is of zero value in the StructuredExample, a "
                           "valid value is required"},
         BrokenCase{"KindMismatch", nullptr,
                    [](std::vector<FieldInfo>& f) {
-                     (*named(f, "workerConnectionCapacities").ChildFields)[1].Kind = Kind::kUint32;
+                     (*Named(f, "workerConnectionCapacities").ChildFields)[1].Kind = Kind::kUint32;
                    },
                    kTop + "\"workerConnectionCapacities\": validation recursively failed for field "
                           "\"workerConnectionCapacities\": validation recursively failed for field "
@@ -200,35 +201,35 @@ INSTANTIATE_TEST_SUITE_P(
                           "type: \"int32\", but in the FieldInfo is of Kind \"uint32\""},
         BrokenCase{"MessageDescribedAsLeaf", nullptr,
                    [](std::vector<FieldInfo>& f) {
-                     named(f, "launchConfig") = leaf("launchConfig", Kind::kString);
+                     Named(f, "launchConfig") = Leaf("launchConfig", Kind::kString);
                    },
                    kTop +
                        "\"launchConfig\": validation recursively failed for field "
                        "\"launchConfig\": mismatch on number of child fields for struct field "
                        "\"launchConfig\" of type corvane.gridara.deployment.v1alpha1.LaunchConfig. "
                        "Type has 1 child fields but found FieldInfo for 0"}),
-    [](const auto& testInfo) { return testInfo.param.label; });
+    [](const auto& p) { return p.param.label; });
 
 TEST(ValidateJsonOutputTest, RefusesAbsentPartsAndLeafRoot) {
   EXPECT_EQ(ValidateJsonOutput(nullptr).text(), "JsonOutput is absent");
 
   auto example = std::make_shared<google::protobuf::StringValue>();
   example->set_value("v");
-  JsonOutput noFields{ExampleValue::OfMessage(example), nullptr};
-  EXPECT_EQ(ValidateJsonOutput(&noFields).text(), "JsonOutput has no Fields");
+  JsonOutput no_fields{ExampleValue::OfMessage(example), nullptr};
+  EXPECT_EQ(ValidateJsonOutput(&no_fields).text(), "JsonOutput has no Fields");
 
   JsonOutput leaf_root{ExampleValue::OfMessage(example),
-                      std::make_shared<FieldInfo>(leaf("top_level", Kind::kString))};
+                       std::make_shared<FieldInfo>(Leaf("top_level", Kind::kString))};
   EXPECT_EQ(ValidateJsonOutput(&leaf_root).text(),
             "top level FieldInfo is leaf node (JsonOutput does not contain child fields)");
 
   auto tree = std::make_shared<FieldInfo>(
-      FieldInfo{.Name = "top_level", .ChildFields = children({leaf("value", Kind::kString)})});
-  JsonOutput noExample{ExampleValue(), tree};
-  EXPECT_EQ(ValidateJsonOutput(&noExample).text(),
+      FieldInfo{.Name = "top_level", .ChildFields = Children({Leaf("value", Kind::kString)})});
+  JsonOutput no_example{ExampleValue(), tree};
+  EXPECT_EQ(ValidateJsonOutput(&no_example).text(),
             "failed to render code snippet: StructuredExample is absent");
-  JsonOutput plainString{ExampleValue::OfString("v"), tree};
-  EXPECT_EQ(ValidateJsonOutput(&plainString).text(),
+  JsonOutput plain_string{ExampleValue::OfString("v"), tree};
+  EXPECT_EQ(ValidateJsonOutput(&plain_string).text(),
             "failed to render code snippet: unable to interpret the structuredExample as either "
             "Proto or Custom");
   JsonOutput valid{ExampleValue::OfMessage(example), tree};
@@ -238,7 +239,7 @@ TEST(ValidateJsonOutputTest, RefusesAbsentPartsAndLeafRoot) {
 TEST(ValidateJsonOutputTest, ChecksCustomRecordByItsMembers) {
   auto record = std::make_shared<version::versionGuaranteedOutput>("");
   auto tree = std::make_shared<FieldInfo>(
-      FieldInfo{.Name = "top_level", .ChildFields = children({leaf("version", Kind::kString)})});
+      FieldInfo{.Name = "top_level", .ChildFields = Children({Leaf("version", Kind::kString)})});
   JsonOutput empty{ExampleValue::OfCustom(record, "versionGuaranteedOutput",
                                           {{"version", ExampleValue::OfString("")}}),
                    tree};
@@ -247,16 +248,16 @@ TEST(ValidateJsonOutputTest, ChecksCustomRecordByItsMembers) {
             "\"version\" is of zero value in the StructuredExample, a valid value is required");
 
   JsonOutput extra_member{ExampleValue::OfCustom(record, "versionGuaranteedOutput",
-                                                {{"version", ExampleValue::OfString("1")},
-                                                 {"build", ExampleValue::OfString("2")}}),
-                         tree};
+                                                 {{"version", ExampleValue::OfString("1")},
+                                                  {"build", ExampleValue::OfString("2")}}),
+                          tree};
   EXPECT_EQ(ValidateJsonOutput(&extra_member).text(),
             "mismatch on number of child fields for struct field \"top_level\" of type "
             "versionGuaranteedOutput. Type has 2 child fields but found FieldInfo for 1");
 }
 
 TEST(ValidateFieldTest, MapsAreNotSupported) {
-  FieldInfo tree{.Name = "top_level", .ChildFields = children({leaf("fields", Kind::kString)})};
+  FieldInfo tree{.Name = "top_level", .ChildFields = Children({Leaf("fields", Kind::kString)})};
   google::protobuf::Struct one;
   (*one.mutable_fields())["a"].set_bool_value(true);
   EXPECT_EQ(
@@ -277,7 +278,7 @@ TEST(ValidateFieldTest, MapsAreNotSupported) {
 // ---- zero values by kind ----
 
 template <typename Wrapper, typename T>
-ExampleValue wrapped(T value) {
+ExampleValue Wrapped(T value) {
   auto message = std::make_shared<Wrapper>();
   message->set_value(value);
   return ExampleValue::OfMessage(message).Members().at(0).value;
@@ -299,7 +300,7 @@ TEST_P(IsZeroValueTest, ByKind) {
   EXPECT_EQ(*zero, GetParam().zero);
 }
 
-ExampleValue deploymentMember(const std::string& name, const v1alpha1::Deployment& d) {
+ExampleValue DeploymentMember(const std::string& name, const v1alpha1::Deployment& d) {
   for (const ExampleMember& m :
        ExampleValue::OfMessage(std::make_shared<v1alpha1::Deployment>(d)).Members()) {
     if (m.name == name) return m.value;
@@ -311,29 +312,30 @@ INSTANTIATE_TEST_SUITE_P(
     Kinds, IsZeroValueTest,
     ::testing::Values(
         ZeroCase{"NoValue", ExampleValue(), Kind::kInvalid, true},
-        ZeroCase{"FalseBool", wrapped<google::protobuf::BoolValue>(false), Kind::kBool, true},
-        ZeroCase{"TrueBool", wrapped<google::protobuf::BoolValue>(true), Kind::kBool, false},
-        ZeroCase{"ZeroInt64", wrapped<google::protobuf::Int64Value>(int64_t{0}), Kind::kInt64, true},
-        ZeroCase{"NegativeInt64", wrapped<google::protobuf::Int64Value>(int64_t{-1}), Kind::kInt64,
+        ZeroCase{"FalseBool", Wrapped<google::protobuf::BoolValue>(false), Kind::kBool, true},
+        ZeroCase{"TrueBool", Wrapped<google::protobuf::BoolValue>(true), Kind::kBool, false},
+        ZeroCase{"ZeroInt64", Wrapped<google::protobuf::Int64Value>(int64_t{0}), Kind::kInt64,
+                 true},
+        ZeroCase{"NegativeInt64", Wrapped<google::protobuf::Int64Value>(int64_t{-1}), Kind::kInt64,
                  false},
-        ZeroCase{"Uint64", wrapped<google::protobuf::UInt64Value>(uint64_t{7}), Kind::kUint64,
+        ZeroCase{"Uint64", Wrapped<google::protobuf::UInt64Value>(uint64_t{7}), Kind::kUint64,
                  false},
-        ZeroCase{"ZeroUint32", wrapped<google::protobuf::UInt32Value>(0u), Kind::kUint32, true},
-        ZeroCase{"Float", wrapped<google::protobuf::FloatValue>(0.5f), Kind::kFloat32, false},
-        ZeroCase{"ZeroDouble", wrapped<google::protobuf::DoubleValue>(0.0), Kind::kFloat64, true},
-        ZeroCase{"EmptyBytes", wrapped<google::protobuf::BytesValue>(""), Kind::kSlice, true},
-        ZeroCase{"Bytes", wrapped<google::protobuf::BytesValue>("ab"), Kind::kSlice, false},
-        ZeroCase{"EmptyString", wrapped<google::protobuf::StringValue>(""), Kind::kString, true},
+        ZeroCase{"ZeroUint32", Wrapped<google::protobuf::UInt32Value>(0u), Kind::kUint32, true},
+        ZeroCase{"Float", Wrapped<google::protobuf::FloatValue>(0.5f), Kind::kFloat32, false},
+        ZeroCase{"ZeroDouble", Wrapped<google::protobuf::DoubleValue>(0.0), Kind::kFloat64, true},
+        ZeroCase{"EmptyBytes", Wrapped<google::protobuf::BytesValue>(""), Kind::kSlice, true},
+        ZeroCase{"Bytes", Wrapped<google::protobuf::BytesValue>("ab"), Kind::kSlice, false},
+        ZeroCase{"EmptyString", Wrapped<google::protobuf::StringValue>(""), Kind::kString, true},
         ZeroCase{"Enum",
-                 deploymentMember("status", alpha::deployment::DeploymentStructuredExample()),
+                 DeploymentMember("status", alpha::deployment::DeploymentStructuredExample()),
                  Kind::kInt32, false},
-        ZeroCase{"NullMessage", deploymentMember("playerInfo", {}), Kind::kPtr, true},
+        ZeroCase{"NullMessage", DeploymentMember("playerInfo", {}), Kind::kPtr, true},
         ZeroCase{"Message",
-                 deploymentMember("launchConfig", alpha::deployment::DeploymentStructuredExample()),
+                 DeploymentMember("launchConfig", alpha::deployment::DeploymentStructuredExample()),
                  Kind::kPtr, false},
-        ZeroCase{"EmptyRepeated", deploymentMember("workerFlags", {}), Kind::kSlice, true},
+        ZeroCase{"EmptyRepeated", DeploymentMember("workerFlags", {}), Kind::kSlice, true},
         ZeroCase{"CustomString", ExampleValue::OfString("x"), Kind::kString, false}),
-    [](const auto& testInfo) { return testInfo.param.label; });
+    [](const auto& p) { return p.param.label; });
 
 TEST(IsZeroValueTest, StructIsNotAZeroValueCandidate) {
   EXPECT_EQ(
@@ -416,7 +418,7 @@ TEST(RenderCodeSnippetTest, CustomRecordByItsOwnJson) {
 
 // ---- leaves ----
 
-std::vector<std::string> leaf_names(const JsonOutput& output) {
+std::vector<std::string> LeafNames(const JsonOutput& output) {
   std::vector<std::string> names;
   for (const leafNodeField& leaf_field : GetLeafNodeChildFields("", *output.Fields, {})) {
     names.push_back(leaf_field.FullName);
@@ -451,18 +453,18 @@ const std::vector<std::string> kDeploymentLeaves = {
     "expiryTime"};
 
 TEST(GetLeafNodeChildFieldsTest, CreateLeavesInTreeOrderWithoutIgnoredMember) {
-  EXPECT_EQ(leaf_names(*alpha::deployment::CreateDeploymentJsonOutput()), kDeploymentLeaves);
+  EXPECT_EQ(LeafNames(*alpha::deployment::CreateDeploymentJsonOutput()), kDeploymentLeaves);
 }
 
 TEST(GetLeafNodeChildFieldsTest, ListLeavesUnderDeploymentsThenToken) {
   std::vector<std::string> want;
   for (const std::string& name : kDeploymentLeaves) want.push_back("deployments[i]." + name);
   want.push_back("nextPageToken");
-  EXPECT_EQ(leaf_names(*alpha::deployment::ListDeploymentJsonOutput()), want);
+  EXPECT_EQ(LeafNames(*alpha::deployment::ListDeploymentJsonOutput()), want);
 }
 
 TEST(GetLeafNodeChildFieldsTest, ExtendsGivenListAndKeepsNodes) {
-  FieldInfo tree{.Name = "top_level", .ChildFields = children({leaf("a", Kind::kString)})};
+  FieldInfo tree{.Name = "top_level", .ChildFields = Children({Leaf("a", Kind::kString)})};
   std::vector<leafNodeField> leaves =
       GetLeafNodeChildFields("", tree, {leafNodeField{"earlier", nullptr}});
   ASSERT_EQ(leaves.size(), 2u);

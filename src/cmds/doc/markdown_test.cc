@@ -22,7 +22,7 @@ namespace version = cmds::version;
 struct Tree {
   std::unique_ptr<cli::Command> root = std::make_unique<cli::Command>();
   cli::Command* group = nullptr;
-  cli::Command* runMe = nullptr;
+  cli::Command* run_me = nullptr;
   cli::Command* quiet = nullptr;
   bool verbose = false, secret = false, internal = false;
   std::string name;
@@ -54,17 +54,17 @@ struct Tree {
     q->use = "quiet";
     q->short_desc = "Quiet.";
     q->run = run;
-    auto hiddenCmd = std::make_unique<cli::Command>();
-    hiddenCmd->use = "secret-cmd";
-    hiddenCmd->hidden = true;
-    hiddenCmd->run = run;
+    auto hidden_cmd = std::make_unique<cli::Command>();
+    hidden_cmd->use = "secret-cmd";
+    hidden_cmd->hidden = true;
+    hidden_cmd->run = run;
     auto old = std::make_unique<cli::Command>();
     old->use = "old";
     old->deprecated = "use quiet";
     old->run = run;
-    runMe = g->AddCommand(std::move(r));
+    run_me = g->AddCommand(std::move(r));
     quiet = g->AddCommand(std::move(q));
-    g->AddCommand(std::move(hiddenCmd));
+    g->AddCommand(std::move(hidden_cmd));
     g->AddCommand(std::move(old));
     group = root->AddCommand(std::move(g));
 
@@ -72,18 +72,18 @@ struct Tree {
     topic->use = "topic";
     topic->short_desc = "About things.";
     root->AddCommand(std::move(topic));
-    auto emptyGroup = std::make_unique<cli::Command>();
-    emptyGroup->use = "empty-group";
-    auto onlyHidden = std::make_unique<cli::Command>();
-    onlyHidden->use = "inner";
-    onlyHidden->hidden = true;
-    onlyHidden->run = run;
-    emptyGroup->AddCommand(std::move(onlyHidden));
-    root->AddCommand(std::move(emptyGroup));
+    auto empty_group = std::make_unique<cli::Command>();
+    empty_group->use = "empty-group";
+    auto only_hidden = std::make_unique<cli::Command>();
+    only_hidden->use = "inner";
+    only_hidden->hidden = true;
+    only_hidden->run = run;
+    empty_group->AddCommand(std::move(only_hidden));
+    root->AddCommand(std::move(empty_group));
   }
 };
 
-std::string page(cli::Command& cmd, const OutputRegistry& registry = {}) {
+std::string Page(cli::Command& cmd, const OutputRegistry& registry = {}) {
   Result<std::string> text = genMarkdown(cmd, registry);
   EXPECT_TRUE(text.ok()) << text.error().text();
   return text.ok() ? *text : "";
@@ -91,7 +91,7 @@ std::string page(cli::Command& cmd, const OutputRegistry& registry = {}) {
 
 TEST(GenMarkdownTest, LeafPageHasUsageExampleAndThreeFlagSections) {
   Tree t;
-  EXPECT_EQ(page(*t.runMe),
+  EXPECT_EQ(Page(*t.run_me),
             "[//]: # (Auto generated - DO NOT EDIT!)\n"
             "## tool group run-me\n\n"
             "Runs it.\n\n"
@@ -110,7 +110,7 @@ TEST(GenMarkdownTest, LeafPageHasUsageExampleAndThreeFlagSections) {
 
 TEST(GenMarkdownTest, CommandWithoutOwnFlagsHasPlainUsageAndOnlyGlobalSection) {
   Tree t;
-  EXPECT_EQ(page(*t.quiet),
+  EXPECT_EQ(Page(*t.quiet),
             "[//]: # (Auto generated - DO NOT EDIT!)\n"
             "## tool group quiet\n\n"
             "Quiet.\n\n"
@@ -122,7 +122,7 @@ TEST(GenMarkdownTest, CommandWithoutOwnFlagsHasPlainUsageAndOnlyGlobalSection) {
 
 TEST(GenMarkdownTest, GroupPageEscapesTextsAndLinksVisibleChildrenByName) {
   Tree t;
-  EXPECT_EQ(page(*t.group),
+  EXPECT_EQ(Page(*t.group),
             "[//]: # (Auto generated - DO NOT EDIT!)\n"
             "## tool group\n\n"
             "Tom &amp; Jerry&#39;s &lt;group&gt;\n\n"
@@ -138,7 +138,7 @@ TEST(GenMarkdownTest, GroupPageEscapesTextsAndLinksVisibleChildrenByName) {
 
 TEST(GenMarkdownTest, RootListsItsPersistentFlagsAsOptional) {
   Tree t;
-  EXPECT_EQ(page(*t.root),
+  EXPECT_EQ(Page(*t.root),
             "[//]: # (Auto generated - DO NOT EDIT!)\n"
             "## tool\n\n"
             "The tool\n\n"
@@ -153,14 +153,14 @@ TEST(GenMarkdownTest, RootListsItsPersistentFlagsAsOptional) {
 TEST(GenMarkdownTest, BlankLongDescriptionIsLeftOut) {
   Tree t;
   t.quiet->long_desc = " \n\t\u00a0";
-  EXPECT_EQ(page(*t.quiet).find("### Description"), std::string::npos);
+  EXPECT_EQ(Page(*t.quiet).find("### Description"), std::string::npos);
 }
 
 TEST(GenMarkdownTest, RegisteredCommandEndsWithJsonOutputSection) {
   Tree t;
   OutputRegistry registry;
   registry.registerJsonOutput("tool group quiet", version::VersionJsonOutput());
-  std::string text = page(*t.quiet, registry);
+  std::string text = Page(*t.quiet, registry);
   const std::string section =
       "### JSON Output\n"
       "The CLI will print the following output in the form of a json object if you run this "
@@ -185,7 +185,7 @@ TEST(GenMarkdownTest, UnrenderableExampleFailsThePage) {
             "render code snippet: StructuredExample is absent");
 }
 
-bool exists(const std::string& path) {
+bool Exists(const std::string& path) {
   struct stat st {};
   return ::stat(path.c_str(), &st) == 0;
 }
@@ -196,13 +196,13 @@ TEST(GenMarkdownTreeTest, WritesPagesOfVisibleCommandsOnly) {
   ASSERT_EQ(genMarkdownTree(*t.root, dir.path(), {}).text(), "");
   for (const char* written :
        {"tool.md", "tool-group.md", "tool-group-run-me.md", "tool-group-quiet.md"}) {
-    EXPECT_TRUE(exists(dir.path() + "/" + written)) << written;
+    EXPECT_TRUE(Exists(dir.path() + "/" + written)) << written;
   }
   for (const char* skipped : {"tool-topic.md", "tool-empty-group.md", "tool-empty-group-inner.md",
                               "tool-group-secret-cmd.md", "tool-group-old.md"}) {
-    EXPECT_FALSE(exists(dir.path() + "/" + skipped)) << skipped;
+    EXPECT_FALSE(Exists(dir.path() + "/" + skipped)) << skipped;
   }
-  EXPECT_EQ(testing::ReadFileOrFail(dir.path() + "/tool-group-quiet.md"), page(*t.quiet));
+  EXPECT_EQ(testing::ReadFileOrFail(dir.path() + "/tool-group-quiet.md"), Page(*t.quiet));
 }
 
 TEST(GenMarkdownTreeTest, FailureKeepsPagesOfDescendantsWrittenBefore) {
@@ -211,9 +211,9 @@ TEST(GenMarkdownTreeTest, FailureKeepsPagesOfDescendantsWrittenBefore) {
   ASSERT_TRUE(std::filesystem::create_directory(dir.path() + "/tool-group.md"));
   EXPECT_EQ(genMarkdownTree(*t.root, dir.path(), {}).text(),
             "open " + dir.path() + "/tool-group.md: is a directory");
-  EXPECT_TRUE(exists(dir.path() + "/tool-group-quiet.md"));
-  EXPECT_TRUE(exists(dir.path() + "/tool-group-run-me.md"));
-  EXPECT_FALSE(exists(dir.path() + "/tool.md"));
+  EXPECT_TRUE(Exists(dir.path() + "/tool-group-quiet.md"));
+  EXPECT_TRUE(Exists(dir.path() + "/tool-group-run-me.md"));
+  EXPECT_FALSE(Exists(dir.path() + "/tool.md"));
 }
 
 TEST(FilePathTest, JoinsWordsAndReplacesUnderscores) {
