@@ -80,6 +80,10 @@ class EmulatorTest : public ::testing::Test {
     request.mutable_deployment()->set_project_name(project);
     request.mutable_deployment()->set_name(name);
     grpc::ClientContext context;
+    // Under Wine on a loaded machine, the connection to the emulator may drop for a moment; a
+    // request that was never sent then waits for it instead of failing at once.
+    context.set_wait_for_ready(true);
+    context.set_deadline(std::chrono::system_clock::now() + std::chrono::seconds(30));
     return deployments_->CreateDeployment(&context, request, op);
   }
 
