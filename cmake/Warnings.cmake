@@ -14,8 +14,16 @@ endif()
 
 # Link flags for the shipped executables.
 function(nimbo_executable_link target)
+  nimbo_windows_manifest(${target})
   if(NIMBO_STATIC)
     target_link_options(${target} PRIVATE -static)
+  endif()
+endfunction()
+
+# On Windows a program's manifest sets UTF-8 as its active code page (cmake/windows/utf8.rc).
+function(nimbo_windows_manifest target)
+  if(WIN32)
+    target_sources(${target} PRIVATE ${PROJECT_SOURCE_DIR}/cmake/windows/utf8.rc)
   endif()
 endfunction()
 
@@ -36,6 +44,7 @@ function(nimbo_test name)
     return()
   endif()
   add_executable(${name} ${T_SOURCES})
+  nimbo_windows_manifest(${name})
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gmock GTest::gtest_main nimbo_warnings)
   if(T_DEPENDS)
     add_dependencies(${name} ${T_DEPENDS})

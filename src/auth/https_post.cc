@@ -19,7 +19,6 @@
 #include "auth/basic_auth.h"
 #include "auth/host_resolver.h"
 #include "auth/trusted_roots.h"
-#include "base/file_read.h"
 #include "base/result.h"
 #include "base/system_error_text.h"
 #include "base/time_arithmetic.h"
@@ -190,10 +189,7 @@ Result<HttpsResponse> Exchange(const HttpsUrl& url,
     return fail("cannot set up TLS: no TLS 1.2");
   }
   error_code ec;
-  if (options.roots_file.empty()) {
-    return fail(std::string("cannot load the trusted certificates: ") + kNoTrustedRoots);
-  }
-  Result<std::string> pem = ReadWholeFile(options.roots_file);
+  Result<std::string> pem = LoadTrustedRoots(options.roots_file);
   if (!pem.ok()) return fail("cannot load the trusted certificates: " + pem.error().text());
   tls.add_certificate_authority(asio::buffer(*pem), ec);
   if (ec) return fail("cannot load the trusted certificates: " + ec.message());

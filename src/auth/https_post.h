@@ -12,7 +12,8 @@
 namespace nimbo::auth {
 
 struct HttpsOptions {
-  // PEM file of the certificate authorities to trust (TrustedRootsFile); empty: trust nothing.
+  // PEM file of the certificate authorities to trust (TrustedRootsFile); empty: the system's
+  // certificate store (LoadTrustedRoots).
   std::string roots_file;
   // Bound on the whole exchange (resolve, connect, TLS, request, response); at or below zero
   // nothing is sent.

@@ -40,4 +40,9 @@ class InterruptibleWait {
   std::thread watcher_;
 };
 
+// The exit status of a process that an interrupt ended, as the system's shells know it: on POSIX
+// systems 128 plus the signal number (130, 143); on Windows STATUS_CONTROL_C_EXIT, the status the
+// console gives any program that a console event ends.
+int InterruptedExitStatus(int signo);
+
 }  // namespace nimbo

@@ -144,4 +144,6 @@ InterruptibleWait::~InterruptibleWait() {
 
 int InterruptibleWait::Signal() const { return caught.load(); }
 
+int InterruptedExitStatus(int signo) { return 128 + signo; }
+
 }  // namespace nimbo

@@ -4,6 +4,7 @@
 #include <atomic>
 #include <csignal>
 
+#include "base/console_events_win.h"
 #include "base/interrupt.h"
 #include "base/time_arithmetic.h"
 
@@ -26,7 +27,18 @@ void ForgetSignal() {
   caught.store(0);
 }
 
-// The system runs it on a thread of its own for each console event.
+// Installs the handler once per process, so commands that never wait pay nothing for it. A
+// process started with Ctrl-C ignored (a flag its children inherit) never sees it here.
+void CatchInterrupts() {
+  static const bool kInstalled = [] {
+    WakeEvent();  // before the handler can run
+    return SetConsoleCtrlHandler(OnConsoleEvent, TRUE) != 0;
+  }();
+  (void)kInstalled;
+}
+
+}  // namespace
+
 BOOL WINAPI OnConsoleEvent(DWORD event) {
   // Outside a wait the event keeps its usual meaning: the next handler, in the end the
   // system's, ends the process.
@@ -41,18 +53,6 @@ BOOL WINAPI OnConsoleEvent(DWORD event) {
   if (ends_session) Sleep(INFINITE);
   return TRUE;
 }
-
-// Installs the handler once per process, so commands that never wait pay nothing for it. A
-// process started with Ctrl-C ignored (a flag its children inherit) never sees it here.
-void CatchInterrupts() {
-  static const bool kInstalled = [] {
-    WakeEvent();  // before the handler can run
-    return SetConsoleCtrlHandler(OnConsoleEvent, TRUE) != 0;
-  }();
-  (void)kInstalled;
-}
-
-}  // namespace
 
 class InterruptibleWait::StopEvent {
  public:
@@ -107,5 +107,7 @@ InterruptibleWait::~InterruptibleWait() {
 }
 
 int InterruptibleWait::Signal() const { return caught.load(); }
+
+int InterruptedExitStatus(int) { return static_cast<int>(STATUS_CONTROL_C_EXIT); }
 
 }  // namespace nimbo

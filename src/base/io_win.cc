@@ -9,6 +9,7 @@
 #include <iostream>
 
 #include "base/closed_stream.h"
+#include "base/console_win.h"
 #include "base/process_platform.h"
 
 namespace nimbo {
@@ -33,11 +34,11 @@ void PrepareStandardStreams() {
   // Text mode would turn every "\n" into "\r\n": the output is the same bytes as elsewhere.
   _setmode(_fileno(stdout), _O_BINARY);
   _setmode(_fileno(stderr), _O_BINARY);
+  PrepareConsoles();
 }
 
-// A console redraws a line only once its virtual-terminal processing is on, which the program
-// does not turn on yet: no status line there.
-bool StandardErrorIsTerminal() { return false; }
+// A console redraws a line only once its virtual-terminal processing is on.
+bool StandardErrorIsTerminal() { return StandardErrorIsConsole(); }
 
 Result<std::string> CurrentDirectory() {
   std::string buf(4096, '\0');

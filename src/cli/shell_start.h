@@ -1,5 +1,9 @@
 #pragma once
 
+#include <functional>
+#include <optional>
+#include <string>
+
 namespace nimbo::cli {
 
 class Command;
@@ -9,5 +13,13 @@ class Command;
 // text can be read, and ends the process with status 1. Elsewhere no program starts that way,
 // and this does nothing.
 void ExitIfStartedFromGraphicalShell(Command& root);
+
+// The file name of the program that runs as this process's parent ("explorer.exe"); none when
+// the process has no parent or the system cannot tell.
+using ParentProgramLookup = std::function<std::optional<std::string>()>;
+
+// Whether the process was started from the graphical shell: its parent is the shell's program.
+// A start from a console, a script or any other program is not.
+bool StartedFromGraphicalShell(const ParentProgramLookup& parent_program);
 
 }  // namespace nimbo::cli

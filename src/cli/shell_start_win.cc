@@ -15,40 +15,40 @@
 namespace nimbo::cli {
 namespace {
 
-// Whether the parent process is the graphical shell.
-bool StartedFromGraphicalShell() {
+// Looked up in a snapshot of the process list: this process's entry names its parent's id, and
+// the parent's entry its program file.
+std::optional<std::string> ParentProgram() {
   HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
-  if (snapshot == INVALID_HANDLE_VALUE) return false;
-  PROCESSENTRY32W entry{};
-  entry.dwSize = sizeof(entry);
-  const DWORD self = GetCurrentProcessId();
-  DWORD parent = 0;
-  bool found = false;
-  for (BOOL ok = Process32FirstW(snapshot, &entry); ok; ok = Process32NextW(snapshot, &entry)) {
-    if (entry.th32ProcessID == self) {
-      parent = entry.th32ParentProcessID;
-      found = true;
-      break;
-    }
-  }
-  bool shell = false;
-  if (found) {
+  if (snapshot == INVALID_HANDLE_VALUE) return std::nullopt;
+  const auto find = [snapshot](DWORD pid) -> std::optional<PROCESSENTRY32W> {
+    PROCESSENTRY32W entry{};
     entry.dwSize = sizeof(entry);
     for (BOOL ok = Process32FirstW(snapshot, &entry); ok; ok = Process32NextW(snapshot, &entry)) {
-      if (entry.th32ProcessID == parent) {
-        shell = _wcsicmp(entry.szExeFile, L"explorer.exe") == 0;
-        break;
+      if (entry.th32ProcessID == pid) return entry;
+    }
+    return std::nullopt;
+  };
+  std::optional<std::string> program;
+  if (const auto self = find(GetCurrentProcessId())) {
+    if (const auto parent = find(self->th32ParentProcessID)) {
+      const int size =
+          WideCharToMultiByte(CP_UTF8, 0, parent->szExeFile, -1, nullptr, 0, nullptr, nullptr);
+      if (size > 0) {
+        std::string name(static_cast<size_t>(size), '\0');
+        WideCharToMultiByte(CP_UTF8, 0, parent->szExeFile, -1, name.data(), size, nullptr, nullptr);
+        name.resize(static_cast<size_t>(size) - 1);
+        program = std::move(name);
       }
     }
   }
   CloseHandle(snapshot);
-  return shell;
+  return program;
 }
 
 }  // namespace
 
 void ExitIfStartedFromGraphicalShell(Command& root) {
-  if (!StartedFromGraphicalShell()) return;
+  if (!StartedFromGraphicalShell(ParentProgram)) return;
   root.OutOrStderr() << "This is a command line tool.\n\nYou need to open cmd.exe and run it from "
                         "there.\n";
   root.OutOrStderr().flush();

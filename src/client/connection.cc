@@ -19,7 +19,6 @@
 
 #include "auth/basic_auth.h"
 #include "auth/trusted_roots.h"
-#include "base/file_read.h"
 #include "base/grpc_code.h"
 #include "client/san_host_verifier.h"
 #include "text/host_port.h"
@@ -153,11 +152,7 @@ Result<std::shared_ptr<Connection>> Dial(const ClientOptions& options) {
   std::optional<auth::Proxy> proxy;
   std::string host;
   if (options.cloud) {
-    if (options.roots_file.empty()) {
-      return Error::New(std::string("cannot load the trusted certificates: ") +
-                        auth::kNoTrustedRoots);
-    }
-    Result<std::string> pem = ReadWholeFile(options.roots_file);
+    Result<std::string> pem = auth::LoadTrustedRoots(options.roots_file);
     if (!pem.ok()) return Error::New("cannot load the trusted certificates: " + pem.error().text());
     roots_pem = *std::move(pem);
     // A target that is not host:port (a gRPC target URI, say) is dialled directly.

@@ -25,7 +25,8 @@ struct ClientOptions {
   bool cloud = false;
   std::shared_ptr<auth::TokenSource> token_source;
   std::string user_agent;  // gRPC appends its own product token after a space
-  // Cloud mode: the PEM file of the certificate authorities to trust (auth::TrustedRootsFile).
+  // Cloud mode: the PEM file of the certificate authorities to trust (auth::TrustedRootsFile),
+  // or empty for the system's certificate store.
   // The server's certificate must name the target's host in a subject alternative name.
   std::string roots_file;
   // Cloud mode: whether the channel reaches the target through a proxy. Local mode never uses

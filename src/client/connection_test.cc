@@ -172,9 +172,13 @@ TEST(ConnectionTest, CloudModeRequiresTheHostInASubjectAlternativeName) {
 
 TEST(ConnectionTest, CloudModeNeedsTrustedCertificateAuthorities) {
   FakeTokenEndpoint endpoint;
-  EXPECT_EQ(Dial({"localhost:443", true, CloudTokens(endpoint), "nimbo/1", "", {}}).error().text(),
-            "cannot load the trusted certificates: no file of trusted certificate authorities: "
-            "set SSL_CERT_FILE to one in PEM form");
+  // No file means the system's certificate store, which only Windows has.
+  if (!kWindows) {
+    EXPECT_EQ(
+        Dial({"localhost:443", true, CloudTokens(endpoint), "nimbo/1", "", {}}).error().text(),
+        "cannot load the trusted certificates: no file of trusted certificate authorities: set "
+        "SSL_CERT_FILE to one in PEM form");
+  }
   EXPECT_EQ(
       Dial({"localhost:443", true, CloudTokens(endpoint), "nimbo/1", "/nonexistent/ca.pem", {}})
           .error()

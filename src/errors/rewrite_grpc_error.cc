@@ -14,9 +14,15 @@ UserFacingError RewriteGRPCErrorMessage(const UserFacingError& error, bool is_cl
   static const RE2 kConnectRefused(
       "(?i)(?:failed to connect to (?:remote host|all addresses)|\\bconnect(?:ex)?:)[^\\n]*"
       "(?:connection refused|actively refused)");
+  // Our gRPC library's Windows transport words every failed connect alike, keeping the system's
+  // reason out of the message; for the local service the cause is nearly always that nothing
+  // listens.
+  static const RE2 kWindowsConnectFailed(
+      "failed to connect to all addresses; last error: UNAVAILABLE: ipv[46]:[^\\n]*: WSA Error");
   if (is_cloud) return error;
   if (!RE2::PartialMatch(error.Message(), kDialRefused) &&
-      !RE2::PartialMatch(error.Message(), kConnectRefused)) {
+      !RE2::PartialMatch(error.Message(), kConnectRefused) &&
+      !RE2::PartialMatch(error.Message(), kWindowsConnectFailed)) {
     return error;
   }
   return UserFacingError(

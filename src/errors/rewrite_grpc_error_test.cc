@@ -45,6 +45,21 @@ TEST(RewriteGRPCErrorMessage, RecognisesRefusedLocalConnections) {
                              "refused",
                              "unavailable"),
        false, kLocalHint, 4},
+      {"library wording on Windows, IPv4",
+       Error::FromGrpcStatus(14,
+                             "failed to connect to all addresses; last error: UNAVAILABLE: "
+                             "ipv4:127.0.0.1:9876: WSA Error",
+                             "unavailable"),
+       false, kLocalHint, 4},
+      {"library wording on Windows, IPv6, cloud",
+       Error::FromGrpcStatus(14,
+                             "failed to connect to all addresses; last error: UNAVAILABLE: "
+                             "ipv6:%5B::1%5D:443: WSA Error",
+                             "unavailable"),
+       true,
+       "Encountered connection error: status code Unavailable: failed to connect to all "
+       "addresses; last error: UNAVAILABLE: ipv6:%5B::1%5D:443: WSA Error",
+       4},
       {"older library wording",
        Error::FromGrpcStatus(14, "connect: Connection refused (111)", "unavailable"), false,
        kLocalHint, 4},

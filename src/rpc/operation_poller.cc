@@ -125,7 +125,7 @@ Result<google::longrunning::Operation> OperationPoller::Poll(
       wait_status.Stop();
       logger_.Warnf("Stopped waiting for operation {}; it goes on in the service.",
                     text::EscapeLineBreaks(initial_op.name()));
-      io_.Exit(128 + signo);
+      io_.Exit(InterruptedExitStatus(signo));
     }
     if (err) {
       const auto& status = err.grpc_status();

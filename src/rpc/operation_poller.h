@@ -40,8 +40,8 @@ bool IsFinalPollFailure(int code);
 // ends the wait.
 //
 // Ctrl-C or SIGTERM during the wait ends it at once, cancelling a poll in flight: a warning that
-// the operation goes on, then io.Exit with the shell's status for that signal (130, 143). Once
-// Poll returns, a signal has its usual effect again.
+// the operation goes on, then io.Exit with InterruptedExitStatus (130 or 143 on POSIX systems).
+// Once Poll returns, a signal has its usual effect again.
 class OperationPoller {
  public:
   using ContextFactory = std::function<std::unique_ptr<grpc::ClientContext>()>;

@@ -9,6 +9,7 @@
 #include <variant>
 
 #include "base/interrupt.h"
+#include "base/platform.h"
 #include "client/connection.h"
 #include "log/human_logger.h"
 #include "support/fake_grpc_server.h"
@@ -212,7 +213,8 @@ TEST_F(OperationPollerTest, AnAnswerOverTheSizeLimitEndsTheWait) {
 
 class InterruptedWaitTest : public OperationPollerTest, public ::testing::WithParamInterface<int> {
  protected:
-  int ExpectedStatus() const { return 128 + GetParam(); }
+  // What Windows gives a console program that an interrupt ends: STATUS_CONTROL_C_EXIT.
+  int ExpectedStatus() const { return kWindows ? static_cast<int>(0xC000013A) : 128 + GetParam(); }
   const std::string stopped_ =
       Yellow("Stopped waiting for operation operations/7; it goes on in the service.");
 };

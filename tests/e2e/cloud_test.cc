@@ -221,10 +221,7 @@ TEST_F(CloudModeTest, LocalModeIgnoresAMissingRefreshTokenFile) {
   // No token file and no --cloud: the local endpoint is used; a closed port proves it was tried.
   Outcome r = run({"alpha", "deployment", "list", "-p", "my_project", "--endpoint", "127.0.0.1:1"});
   EXPECT_EQ(r.status, 4);
-  // Windows's transport words a refused connection as "WSA Error", which the hint does not
-  // recognise yet.
-  EXPECT_THAT(r.out, HasSubstr(kWindows ? "Encountered connection error: status code Unavailable"
-                                        : "Unable to connect to local API service."));
+  EXPECT_THAT(r.out, HasSubstr("Unable to connect to local API service."));
 }
 
 TEST_F(CloudModeTest, LoopbackIsNeverProxied) {

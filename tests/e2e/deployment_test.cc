@@ -464,12 +464,6 @@ TEST(UnreachableServiceTest, RefusedConnectionPointsToTheLocalService) {
   ProcessResult r =
       RunNimbo({"alpha", "deployment", "list", "-p", "my_project", "--endpoint", "127.0.0.1:1"});
   EXPECT_EQ(r.status, 4);
-  if (kWindows) {
-    // Windows's transport reports any failed connect as "WSA Error", which the local-service
-    // hint does not recognise yet: the failure stays a plain connection error.
-    EXPECT_THAT(r.out, HasSubstr("Encountered connection error: status code Unavailable: "));
-    return;
-  }
   EXPECT_EQ(r.out, Red("Unable to connect to local API service. Please ensure it is running with "
                        "\"gridctl service status\". (error 4)"));
 }

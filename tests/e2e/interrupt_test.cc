@@ -1,5 +1,5 @@
 // Process-level tests of Ctrl-C and SIGTERM while `create` or `delete` waits for its operation:
-// the wait ends at once with one warning and the shell's status for the signal.
+// the wait ends at once with one warning and the system's status for an interrupted program.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -7,6 +7,7 @@
 #include <csignal>
 #include <future>
 
+#include "base/platform.h"
 #include "e2e/platform_methods.h"
 #include "e2e/process.h"
 #include "support/fake_grpc_server.h"
@@ -80,7 +81,8 @@ TEST_P(InterruptTest, StopsWaitingWithOneWarningAndTheSignalsStatus) {
   ProcessResult r = RunNimbo(args, options);
 
   EXPECT_EQ(r.signal, 0) << "killed by signal " << r.signal;
-  EXPECT_EQ(r.status, c.status) << r.out << r.err;
+  // Windows gives a program that a console event ends STATUS_CONTROL_C_EXIT.
+  EXPECT_EQ(r.status, kWindows ? static_cast<int>(0xC000013A) : c.status) << r.out << r.err;
   EXPECT_THAT(r.err, MatchesPattern(c.err_pattern));
   EXPECT_EQ(r.out, "");
   // Neither a poll's own time-out (10 s) nor the hanging server held the process back.

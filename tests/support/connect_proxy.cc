@@ -8,6 +8,7 @@
 #include <cctype>
 #include <cstdlib>
 #include <functional>
+#include <map>
 #include <mutex>
 #include <sstream>
 #include <thread>
@@ -26,6 +27,7 @@ struct ConnectProxy::Impl {
 
   mutable std::mutex mu;
   std::vector<Request> requests;
+  std::map<std::string, uint16_t> routes;
 
   void Accept();
 };
@@ -62,9 +64,10 @@ ConnectProxy::Request ParseHead(const std::string& head, bool* is_connect) {
 // ends.
 class Tunnel : public std::enable_shared_from_this<Tunnel> {
  public:
-  // Answers with `refuse_with` unless it is 0; hands each request to `record`.
+  // Answers with `refuse_with` unless it is 0; hands each request to `record`, which returns
+  // the local port the tunnel goes to (0: the port the request names).
   Tunnel(Tcp::socket client, int refuse_with,
-         std::function<void(const ConnectProxy::Request&)> record)
+         std::function<uint16_t(const ConnectProxy::Request&)> record)
       : client_(std::move(client)),
         upstream_(client_.get_executor()),
         refuse_with_(refuse_with),
@@ -82,11 +85,11 @@ class Tunnel : public std::enable_shared_from_this<Tunnel> {
     bool is_connect = false;
     const ConnectProxy::Request request = ParseHead(head_.substr(0, head_size), &is_connect);
     head_.erase(0, head_size);  // what the client sent after the head belongs to the tunnel
-    record_(request);
+    const uint16_t routed = record_(request);
     const size_t colon = request.target.rfind(':');
     unsigned long port = 0;
     if (is_connect && colon != std::string::npos) {
-      port = std::strtoul(request.target.c_str() + colon + 1, nullptr, 10);
+      port = routed != 0 ? routed : std::strtoul(request.target.c_str() + colon + 1, nullptr, 10);
     }
     if (refuse_with_ != 0 || port == 0 || port > 65535) {
       const int status = refuse_with_ != 0 ? refuse_with_ : 400;
@@ -151,7 +154,7 @@ class Tunnel : public std::enable_shared_from_this<Tunnel> {
   Tcp::socket client_;
   Tcp::socket upstream_;
   const int refuse_with_;
-  const std::function<void(const ConnectProxy::Request&)> record_;
+  const std::function<uint16_t(const ConnectProxy::Request&)> record_;
   std::string head_;
   std::string answer_;
   std::array<char, 16384> to_upstream_{};
@@ -166,6 +169,8 @@ void ConnectProxy::Impl::Accept() {
     std::make_shared<Tunnel>(std::move(socket), refuse_with, [this](const Request& request) {
       std::lock_guard lock(mu);
       requests.push_back(request);
+      const auto route = routes.find(request.target);
+      return route == routes.end() ? uint16_t{0} : route->second;
     })->Start();
     Accept();
   });
@@ -184,6 +189,11 @@ ConnectProxy::ConnectProxy(int refuse_with) : impl_(std::make_unique<Impl>()) {
 ConnectProxy::~ConnectProxy() {
   impl_->ioc.stop();
   if (impl_->thread.joinable()) impl_->thread.join();
+}
+
+void ConnectProxy::Route(const std::string& target, uint16_t port) {
+  std::lock_guard lock(impl_->mu);
+  impl_->routes[target] = port;
 }
 
 std::string ConnectProxy::url() const {

@@ -24,6 +24,10 @@ class ConnectProxy {
   ConnectProxy(const ConnectProxy&) = delete;
   ConnectProxy& operator=(const ConnectProxy&) = delete;
 
+  // From now on a CONNECT to `target` ("host:port") goes to 127.0.0.1:<port> instead: a program
+  // whose servers are fixed at build time reaches the test's.
+  void Route(const std::string& target, uint16_t port);
+
   // http://127.0.0.1:<port>
   std::string url() const;
   std::vector<Request> requests() const;

@@ -6,6 +6,16 @@
 
 namespace nimbo::testing {
 
+std::filesystem::path Utf8Path(std::string_view utf8) {
+  return std::filesystem::path(
+      std::u8string(reinterpret_cast<const char8_t*>(utf8.data()), utf8.size()));
+}
+
+std::string Utf8Text(const std::filesystem::path& path) {
+  const std::u8string text = path.u8string();
+  return std::string(reinterpret_cast<const char*>(text.data()), text.size());
+}
+
 std::string ReadFileOrFail(const std::string& path) {
   Result<std::string> content = ReadWholeFile(path);
   if (!content.ok()) {

@@ -6,6 +6,8 @@
 #include <fstream>
 #include <random>
 
+#include "support/files.h"
+
 namespace nimbo::testing {
 
 TempDir::TempDir() {
@@ -15,7 +17,7 @@ TempDir::TempDir() {
   for (int attempt = 0; !error && attempt < 100; ++attempt) {
     const std::filesystem::path dir = base / ("nimbo-test-" + std::to_string(random() % 1000000));
     if (std::filesystem::create_directory(dir, error)) {
-      path_ = dir.string();
+      path_ = Utf8Text(dir);
       return;
     }
   }
@@ -25,16 +27,16 @@ TempDir::TempDir() {
 TempDir::~TempDir() {
   if (path_.empty()) return;
   std::error_code ec;
-  std::filesystem::remove_all(path_, ec);
+  std::filesystem::remove_all(Utf8Path(path_), ec);
 }
 
 std::string TempDir::Write(std::string_view relative, std::string_view content) const {
-  std::filesystem::path file = std::filesystem::path(path_) / relative;
+  std::filesystem::path file = Utf8Path(path_) / Utf8Path(relative);
   std::filesystem::create_directories(file.parent_path());
   std::ofstream out(file, std::ios::binary | std::ios::trunc);
   out.write(content.data(), static_cast<std::streamsize>(content.size()));
   if (!out) ADD_FAILURE() << "cannot write " << file;
-  return file.string();
+  return Utf8Text(file);
 }
 
 }  // namespace nimbo::testing
