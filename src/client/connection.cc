@@ -21,6 +21,7 @@
 #include "auth/trusted_roots.h"
 #include "base/file_read.h"
 #include "base/grpc_code.h"
+#include "client/lazy_event_engine.h"
 #include "client/san_host_verifier.h"
 #include "text/host_port.h"
 
@@ -78,6 +79,7 @@ std::shared_ptr<grpc::Channel> SharedChannel(const ClientOptions& options,
   std::shared_ptr<grpc::Channel>& channel = (*kChannels)[Key(
       options.target, options.cloud, options.user_agent, roots_pem, proxy ? proxy->Url() : "")];
   if (channel == nullptr) {
+    StartEventEnginesOnFirstUse();
     grpc::ChannelArguments args;
     args.SetUserAgentPrefix(options.user_agent);
     // The proxy rule is ours alone: gRPC reads no proxy variable.
