@@ -61,13 +61,14 @@ def print_table(commands, samples, base_of, with_threads=True):
     """One line per command: times, its ratio to its baseline (base_of[name]), faults, memory,
     threads and instructions."""
     figures = {name: summary(samples[name]) for name in commands}
-    print(f"{'':34s} {'median':>9s} {'best':>9s} {'ratio':>6s} {'faults':>7s} {'peak RSS':>9s} "
+    width = max(len(name) for name in commands)
+    print(f"{'':{width}s} {'median':>9s} {'best':>9s} {'ratio':>6s} {'faults':>7s} {'peak RSS':>9s} "
           f"{'threads':>7s} {'instr.':>8s}")
     for name, cmd in commands.items():
         f = figures[name]
         base = figures[base_of[name]]["median"] if base_of.get(name) else None
         ratio = f"{f['median'] / base:5.2f}x" if base else ""
         threads = str(threads_started(cmd)) if with_threads else ""
-        print(f"{name:34s} {f['median'] * 1e3:7.2f}ms {f['best'] * 1e3:7.2f}ms {ratio:>6s} "
+        print(f"{name:{width}s} {f['median'] * 1e3:7.2f}ms {f['best'] * 1e3:7.2f}ms {ratio:>6s} "
               f"{f['faults']:7.0f} {peak_rss_kib(cmd) / 1024:7.1f}MB {threads:>7s} "
               f"{instructions(cmd) / 1e6:7.2f}M")

@@ -1,11 +1,13 @@
 // One unary call to the local API service and nothing else: the floor for nimbo's one-call
-// runs. Usage: minimal_client health-check|list <host:port> [project]
+// runs. With --lazy-engine, gRPC's event engine starts on first use, as in nimbo.
+// Usage: minimal_client [--lazy-engine] health-check|list <host:port> [project]
 #include <grpcpp/grpcpp.h>
 
 #include <cstdio>
 #include <cstring>
 #include <memory>
 
+#include "client/lazy_event_engine.h"
 #include "external_protos/corvane/gridara/deployment/v1alpha1/deployment.grpc.pb.h"
 #include "external_protos/corvane/int/gridd/daemon/daemon.grpc.pb.h"
 
@@ -26,8 +28,14 @@ int Report(const grpc::Status& status, const google::protobuf::Message& response
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc > 1 && std::strcmp(argv[1], "--lazy-engine") == 0) {
+    nimbo::client::StartEventEnginesOnFirstUse();
+    --argc;
+    ++argv;
+  }
   if (argc < 3) {
-    std::fprintf(stderr, "usage: minimal_client health-check|list <host:port> [project]\n");
+    std::fprintf(stderr,
+                 "usage: minimal_client [--lazy-engine] health-check|list <host:port> [project]\n");
     return 2;
   }
   std::shared_ptr<grpc::Channel> channel =
