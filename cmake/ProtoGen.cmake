@@ -1,6 +1,7 @@
 # nimbo_proto_library(<target> ROOT <dir> PROTOS <relative paths> [GRPC <relative paths>]
 #                     [IMPORT_DIRS <dirs>])
-# Generates C++ (and gRPC stubs for GRPC files) into the build tree. IMPORT_DIRS are further
+# Generates C++ (and gRPC stubs for GRPC files) into the build tree; the descriptors of each
+# file are registered on first use, not at start-up (DeferDescriptors.cmake). IMPORT_DIRS are further
 # import roots, for files that import protos of another library (which the target then links).
 function(nimbo_proto_library target)
   cmake_parse_arguments(P "" "ROOT" "PROTOS;GRPC;IMPORT_DIRS" ${ARGN})
@@ -21,7 +22,9 @@ function(nimbo_proto_library target)
     endif()
     add_custom_command(OUTPUT ${outs}
       COMMAND ${PROTOC} ${imports} -I/usr/include ${args} ${P_ROOT}/${rel}
-      DEPENDS ${P_ROOT}/${rel} ${PROTOC}
+      COMMAND ${CMAKE_COMMAND} -DSOURCE=${gen_dir}/${base}.pb.cc
+              -P ${PROJECT_SOURCE_DIR}/cmake/DeferDescriptors.cmake
+      DEPENDS ${P_ROOT}/${rel} ${PROTOC} ${PROJECT_SOURCE_DIR}/cmake/DeferDescriptors.cmake
       COMMENT "protoc ${rel}" VERBATIM)
     list(APPEND srcs ${outs})
   endforeach()

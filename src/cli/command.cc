@@ -53,6 +53,7 @@ Command::Command() {
 Command::~Command() = default;
 
 Command* Command::AddCommand(std::unique_ptr<Command> child) {
+  Children();  // deferred children keep their place before this one
   Command* raw = child.get();
   raw->parent_ = this;
   max_child_path_len_ = std::max(max_child_path_len_, raw->CommandPath().size());
@@ -62,10 +63,25 @@ Command* Command::AddCommand(std::unique_ptr<Command> child) {
   return raw;
 }
 
+const std::vector<std::unique_ptr<Command>>& Command::Children() const {
+  if (make_children_) {
+    ChildrenMaker make = std::move(make_children_);
+    make_children_ = nullptr;
+    // Making the children late changes nothing that the command shows, hence const.
+    auto* self = const_cast<Command*>(this);
+    Command* parent = self->parent_;
+    self->parent_ = nullptr;
+    for (std::unique_ptr<Command>& child : make()) self->AddCommand(std::move(child));
+    self->parent_ = parent;
+  }
+  return children_;
+}
+
 std::vector<Command*> Command::Commands() const {
+  const std::vector<std::unique_ptr<Command>>& children = Children();
   std::vector<Command*> out;
-  out.reserve(children_.size());
-  for (const auto& child : children_) out.push_back(child.get());
+  out.reserve(children.size());
+  for (const auto& child : children) out.push_back(child.get());
   std::stable_sort(out.begin(), out.end(),
                    [](const Command* a, const Command* b) { return a->Name() < b->Name(); });
   return out;
@@ -103,18 +119,21 @@ bool Command::IsAvailableCommand() const {
 bool Command::IsListedInHelp() const { return IsAvailableCommand() || Name() == "help"; }
 
 bool Command::HasAvailableSubCommands() const {
-  return std::any_of(children_.begin(), children_.end(),
+  const std::vector<std::unique_ptr<Command>>& children = Children();
+  return std::any_of(children.begin(), children.end(),
                      [](const auto& child) { return child->IsAvailableCommand(); });
 }
 
 bool Command::IsAdditionalHelpTopicCommand() const {
   if (Runnable() || !deprecated.empty() || hidden) return false;
-  return std::all_of(children_.begin(), children_.end(),
+  const std::vector<std::unique_ptr<Command>>& children = Children();
+  return std::all_of(children.begin(), children.end(),
                      [](const auto& child) { return child->IsAdditionalHelpTopicCommand(); });
 }
 
 bool Command::HasHelpSubCommands() const {
-  return std::any_of(children_.begin(), children_.end(),
+  const std::vector<std::unique_ptr<Command>>& children = Children();
+  return std::any_of(children.begin(), children.end(),
                      [](const auto& child) { return child->IsAdditionalHelpTopicCommand(); });
 }
 
@@ -250,7 +269,7 @@ std::vector<std::string> Command::ArgsMinusFirstX(const std::vector<std::string>
 }
 
 Command* Command::FindNext(std::string_view name) const {
-  for (const auto& child : children_) {
+  for (const auto& child : Children()) {
     if (child->Name() == name || child->HasAlias(name)) return child.get();
   }
   return nullptr;
@@ -259,7 +278,7 @@ Command* Command::FindNext(std::string_view name) const {
 std::string Command::FindSuggestions(std::string_view typed) const {
   const std::string lower_typed = text::AsciiLower(typed);
   std::string out;
-  for (const auto& child : children_) {
+  for (const auto& child : Children()) {
     if (!child->IsAvailableCommand()) continue;
     const std::string name = child->Name();
     const std::string lower_name = text::AsciiLower(name);

@@ -51,9 +51,15 @@ class Command {
 
   // Attaches a child; the global normalisation function, if any, is installed on it.
   Command* AddCommand(std::unique_ptr<Command> child);
+  using ChildrenMaker = std::function<std::vector<std::unique_ptr<Command>>()>;
+  // Leaves the children to `make`, which runs once, when something first asks for them
+  // (finding a command, help, completion), so that a command line builds only the groups it
+  // selects. They are attached as a tree built bottom-up attaches them: with this command
+  // detached from its parent meanwhile, which the listing widths depend on.
+  void DeferChildren(ChildrenMaker make) { make_children_ = std::move(make); }
   // The children in ascending order of name.
   std::vector<Command*> Commands() const;
-  bool HasSubCommands() const { return !children_.empty(); }
+  bool HasSubCommands() const { return !Children().empty(); }
   bool HasParent() const { return parent_ != nullptr; }
   Command* Parent() const { return parent_; }
   Command& Root();
@@ -146,10 +152,14 @@ class Command {
   std::vector<std::string> ArgsMinusFirstX(const std::vector<std::string>& args,
                                            const std::string& x);
   Command* FindNext(std::string_view name) const;
+  // The children, made first if they were deferred.
+  const std::vector<std::unique_ptr<Command>>& Children() const;
   std::string FindSuggestions(std::string_view typed) const;
 
   Command* parent_ = nullptr;
-  std::vector<std::unique_ptr<Command>> children_;
+  // Deferred children are made on first need; they count as part of the command all along.
+  mutable std::vector<std::unique_ptr<Command>> children_;
+  mutable ChildrenMaker make_children_;
   Command* help_command_ = nullptr;
   std::size_t max_child_name_len_ = 0;
   std::size_t max_child_path_len_ = 0;

@@ -4,6 +4,8 @@
 #include <fmt/ranges.h>
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -415,6 +417,77 @@ TEST(CommandTreeTest, HelpListsTheAvailableCommandsAndTheHelpCommand) {
   EXPECT_FALSE(tree.root->Find({"internal"}).command->IsListedInHelp()) << "hidden";
   tree.version->deprecated = "use alpha";
   EXPECT_FALSE(tree.version->IsListedInHelp());
+}
+
+// app -> {alpha -> {deployment -> list, service}, version}, where the topic `service` and the
+// group `deployment` are long enough that alpha's listing widths depend on how they are attached.
+// With `defer`, alpha's children are left to a maker that counts its runs; otherwise the tree
+// is built bottom-up.
+struct DeferTree {
+  explicit DeferTree(bool defer) {
+    auto make_alpha_children = [this] {
+      ++made;
+      auto list = std::make_unique<Command>();
+      list->use = "list";
+      list->run = [](Command&, const Args&) -> Error { return {}; };
+      auto deployment = std::make_unique<Command>();
+      deployment->use = "deployment-with-a-long-name";
+      deployment->AddCommand(std::move(list));
+      auto service = std::make_unique<Command>();
+      service->use = "service";
+      service->short_desc = "A help topic.";
+      std::vector<std::unique_ptr<Command>> children;
+      children.push_back(std::move(deployment));
+      children.push_back(std::move(service));
+      return children;
+    };
+    auto alpha = std::make_unique<Command>();
+    alpha->use = "alpha";
+    if (defer) {
+      alpha->DeferChildren(make_alpha_children);
+    } else {
+      for (auto& child : make_alpha_children()) alpha->AddCommand(std::move(child));
+    }
+    auto version = std::make_unique<Command>();
+    version->use = "version";
+    version->run = [](Command&, const Args&) -> Error { return {}; };
+    root->use = "app";
+    root->AddCommand(std::move(alpha));
+    root->AddCommand(std::move(version));
+    root->SetOut(&out);
+    root->SetErr(&out);
+  }
+
+  std::unique_ptr<Command> root = std::make_unique<Command>();
+  int made = 0;
+  std::ostringstream out;
+};
+
+TEST(CommandTreeTest, DeferredChildrenAreMadeOnlyWhenReachedAndShowAsIfAttachedAtOnce) {
+  struct Case {
+    Args args;
+    int made;
+  };
+  const Case cases[] = {
+      {{"version"}, 0},
+      {{"version", "--help"}, 0},
+      {{"alpha", "deployment-with-a-long-name", "list"}, 1},
+      {{"alpha", "--help"}, 1},
+      {{"alpha", "deployment-with-a-long-name", "--help"}, 1},
+      {{"help", "alpha"}, 1},
+      {{"--help"}, 1},
+      {{"alpah"}, 1},
+  };
+  for (const auto& c : cases) {
+    DeferTree deferred(true);
+    DeferTree eager(false);
+    const auto [deferred_cmd, deferred_error] = deferred.root->ExecuteC(c.args);
+    const auto [eager_cmd, eager_error] = eager.root->ExecuteC(c.args);
+    EXPECT_EQ(deferred.made, c.made) << Join(c.args);
+    EXPECT_EQ(deferred.out.str(), eager.out.str()) << Join(c.args);
+    EXPECT_EQ(deferred_error.text(), eager_error.text()) << Join(c.args);
+    EXPECT_EQ(deferred_cmd->CommandPath(), eager_cmd->CommandPath()) << Join(c.args);
+  }
 }
 
 }  // namespace

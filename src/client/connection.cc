@@ -20,6 +20,7 @@
 #include "auth/basic_auth.h"
 #include "auth/trusted_roots.h"
 #include "base/grpc_code.h"
+#include "client/lazy_event_engine.h"
 #include "client/san_host_verifier.h"
 #include "text/host_port.h"
 
@@ -77,6 +78,7 @@ std::shared_ptr<grpc::Channel> SharedChannel(const ClientOptions& options,
   std::shared_ptr<grpc::Channel>& channel = (*kChannels)[Key(
       options.target, options.cloud, options.user_agent, roots_pem, proxy ? proxy->Url() : "")];
   if (channel == nullptr) {
+    StartEventEnginesOnFirstUse();
     grpc::ChannelArguments args;
     args.SetUserAgentPrefix(options.user_agent);
     // The proxy rule is ours alone: gRPC reads no proxy variable.

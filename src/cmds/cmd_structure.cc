@@ -12,4 +12,14 @@ std::unique_ptr<cli::Command> CmdStructure::Build() && {
   return std::move(Cmd);
 }
 
+CmdStructure DeferredGroup(std::unique_ptr<cli::Command> group,
+                           std::function<std::vector<CmdStructure>()> make_children) {
+  group->DeferChildren([make = std::move(make_children)] {
+    std::vector<std::unique_ptr<cli::Command>> built;
+    for (CmdStructure& child : make()) built.push_back(std::move(child).Build());
+    return built;
+  });
+  return CmdStructure{std::move(group), {}};
+}
+
 }  // namespace nimbo::cmds

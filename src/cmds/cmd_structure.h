@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -15,5 +16,11 @@ struct CmdStructure {
 
   std::unique_ptr<cli::Command> Build() &&;
 };
+
+// A group whose children `make_children` gives when the tree first needs them
+// (cli::Command::DeferChildren): a command line builds only the groups it selects, and the
+// schema descriptors behind the other groups' commands are never built.
+CmdStructure DeferredGroup(std::unique_ptr<cli::Command> group,
+                           std::function<std::vector<CmdStructure>()> make_children);
 
 }  // namespace nimbo::cmds

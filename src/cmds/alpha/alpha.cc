@@ -8,15 +8,15 @@
 namespace nimbo::cmds::alpha {
 
 CmdStructure NewAlphaCmdStructure(globalopts::GlobalOpts* global_opts) {
-  CmdStructure deployment_group = deployment::NewDeploymentCmdStructure(global_opts);
-  CmdStructure service_group = service::NewServiceCmdStructure(global_opts);
   auto cmd = std::make_unique<cli::Command>();
   cmd->use = "alpha";
   cmd->short_desc = "Experimental commands (with alpha/beta maturity).";
-  CmdStructure structure{std::move(cmd), {}};
-  structure.Children.push_back(std::move(deployment_group));
-  structure.Children.push_back(std::move(service_group));
-  return structure;
+  return DeferredGroup(std::move(cmd), [global_opts] {
+    std::vector<CmdStructure> children;
+    children.push_back(deployment::NewDeploymentCmdStructure(global_opts));
+    children.push_back(service::NewServiceCmdStructure(global_opts));
+    return children;
+  });
 }
 
 }  // namespace nimbo::cmds::alpha

@@ -10,11 +10,13 @@ CmdStructure NewDeploymentCmdStructure(globalopts::GlobalOpts* global_opts) {
   auto group = std::make_unique<cli::Command>();
   group->use = "deployment";
   group->short_desc = "Commands related to Gridara deployments.";
-  CmdStructure structure{std::move(group), {}};
-  structure.Children.push_back(CmdStructure{CreateCreateDeploymentCommand(global_opts), {}});
-  structure.Children.push_back(CmdStructure{CreateListDeploymentCommand(global_opts), {}});
-  structure.Children.push_back(CmdStructure{CreateDeleteDeploymentCommand(global_opts), {}});
-  return structure;
+  return DeferredGroup(std::move(group), [global_opts] {
+    std::vector<CmdStructure> children;
+    children.push_back(CmdStructure{CreateCreateDeploymentCommand(global_opts), {}});
+    children.push_back(CmdStructure{CreateListDeploymentCommand(global_opts), {}});
+    children.push_back(CmdStructure{CreateDeleteDeploymentCommand(global_opts), {}});
+    return children;
+  });
 }
 
 }  // namespace nimbo::cmds::alpha::deployment

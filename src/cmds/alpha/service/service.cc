@@ -14,10 +14,12 @@ CmdStructure NewServiceCmdStructure(globalopts::GlobalOpts* global_opts) {
   };
   globalopts::HideCloudGlobalOption(*group);
 
-  CmdStructure structure{std::move(group), {}};
-  structure.Children.push_back(CmdStructure{CreateHealthCheckCommand(global_opts), {}});
-  structure.Children.push_back(CmdStructure{CreateProjectInfoCommand(global_opts), {}});
-  return structure;
+  return DeferredGroup(std::move(group), [global_opts] {
+    std::vector<CmdStructure> children;
+    children.push_back(CmdStructure{CreateHealthCheckCommand(global_opts), {}});
+    children.push_back(CmdStructure{CreateProjectInfoCommand(global_opts), {}});
+    return children;
+  });
 }
 
 }  // namespace nimbo::cmds::alpha::service
