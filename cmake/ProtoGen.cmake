@@ -1,8 +1,9 @@
 # nimbo_proto_library(<target> ROOT <dir> PROTOS <relative paths> [GRPC <relative paths>]
 #                     [IMPORT_DIRS <dirs>])
 # Generates C++ (and gRPC stubs for GRPC files) into the build tree; the descriptors of each
-# file are registered on first use, not at start-up (DeferDescriptors.cmake). IMPORT_DIRS are further
-# import roots, for files that import protos of another library (which the target then links).
+# file are registered on first use, not at start-up (DeferDescriptors.cmake). IMPORT_DIRS are
+# further import roots, for files that import protos of another library (which the target then
+# links).
 function(nimbo_proto_library target)
   cmake_parse_arguments(P "" "ROOT" "PROTOS;GRPC;IMPORT_DIRS" ${ARGN})
   set(gen_dir ${CMAKE_BINARY_DIR}/gen)

@@ -13,10 +13,9 @@
 #include "auth/system_roots.h"
 
 namespace nimbo::auth {
+namespace {
 
-std::string SystemRootsBundle() { return ""; }
-
-Result<std::string> SystemRootsStore() {
+Result<std::string> ReadStores() {
   const std::unique_ptr<BIO, decltype(&BIO_free)> pem(BIO_new(BIO_s_mem()), BIO_free);
   if (pem == nullptr) return Error::New("cannot read the system's certificate store: no memory");
   // ROOT holds the trust anchors; CA the intermediate authorities that servers often leave out of
@@ -48,6 +47,17 @@ Result<std::string> SystemRootsStore() {
   const long size = BIO_get_mem_data(pem.get(), &data);
   if (size <= 0) return Error::New("the system's certificate stores hold no certificate authority");
   return std::string(data, static_cast<size_t>(size));
+}
+
+}  // namespace
+
+std::string SystemRootsBundle() { return ""; }
+
+// Read once per process: the token request and the channel both need it, and reading means
+// parsing every certificate of both stores.
+Result<std::string> SystemRootsStore() {
+  static const Result<std::string> kRoots = ReadStores();
+  return kRoots;
 }
 
 }  // namespace nimbo::auth

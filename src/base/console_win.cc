@@ -26,9 +26,7 @@ void RestoreConsoles() {
 
 bool EnableVirtualTerminal(HANDLE handle) {
   DWORD mode = 0;
-  if (handle == nullptr || handle == INVALID_HANDLE_VALUE || !GetConsoleMode(handle, &mode)) {
-    return false;
-  }
+  if (!GetConsoleMode(handle, &mode)) return false;  // no console, or no handle at all
   if ((mode & ENABLE_VIRTUAL_TERMINAL_PROCESSING) != 0) return true;
   return SetConsoleMode(handle,
                         mode | ENABLE_PROCESSED_OUTPUT | ENABLE_VIRTUAL_TERMINAL_PROCESSING) != 0;
@@ -40,9 +38,7 @@ void PrepareConsoles() {
   for (int i = 0; i < 2; ++i) {
     const HANDLE handle = GetStdHandle(streams[i]);
     DWORD mode = 0;
-    if (handle == nullptr || handle == INVALID_HANDLE_VALUE || !GetConsoleMode(handle, &mode)) {
-      continue;
-    }
+    if (!GetConsoleMode(handle, &mode)) continue;
     any = true;
     saved_modes[i] = {handle, mode};
     const bool enabled = EnableVirtualTerminal(handle);
