@@ -50,8 +50,10 @@ function(nimbo_test name)
     add_dependencies(${name} ${T_DEPENDS})
   endif()
   include(GoogleTest)
+  # Cases keep their index in the name: the value of a structure prints as its bytes, which
+  # differ from run to run and can coincide, and a duplicate name loses its properties.
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST WORKING_DIRECTORY ${CMAKE_SOURCE_DIR}
-    ${NIMBO_TEST_DISCOVERY}
+    NO_PRETTY_VALUES ${NIMBO_TEST_DISCOVERY}
     PROPERTIES LABELS ${label} ENVIRONMENT "NIMBO_BUILD_DIR=${CMAKE_BINARY_DIR}"
       ${NIMBO_TEST_PROPERTIES})
 endfunction()
