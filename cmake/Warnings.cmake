@@ -6,6 +6,11 @@ if(NIMBO_WERROR)
   target_compile_options(nimbo_warnings INTERFACE -Werror)
 endif()
 
+# Test code is compiled without optimisation in every build type: it runs for moments, and
+# optimising it took about a third of a build's compile time.
+add_library(nimbo_test_code INTERFACE)
+target_compile_options(nimbo_test_code INTERFACE -O0)
+
 if(NIMBO_SANITIZE)
   set(NIMBO_STATIC OFF CACHE BOOL "" FORCE)
   add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
@@ -45,7 +50,8 @@ function(nimbo_test name)
   endif()
   add_executable(${name} ${T_SOURCES})
   nimbo_windows_manifest(${name})
-  target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gmock GTest::gtest_main nimbo_warnings)
+  target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gmock GTest::gtest_main nimbo_warnings
+    nimbo_test_code)
   if(T_DEPENDS)
     add_dependencies(${name} ${T_DEPENDS})
   endif()
