@@ -119,6 +119,7 @@ bool Command::IsAvailableCommand() const {
 bool Command::IsListedInHelp() const { return IsAvailableCommand() || Name() == "help"; }
 
 bool Command::HasAvailableSubCommands() const {
+  if (make_children_) return deferred_any_available_;
   const std::vector<std::unique_ptr<Command>>& children = Children();
   return std::any_of(children.begin(), children.end(),
                      [](const auto& child) { return child->IsAvailableCommand(); });
@@ -126,6 +127,8 @@ bool Command::HasAvailableSubCommands() const {
 
 bool Command::IsAdditionalHelpTopicCommand() const {
   if (Runnable() || !deprecated.empty() || hidden) return false;
+  // An available command is no help topic, and neither is a group that has one.
+  if (make_children_ && deferred_any_available_) return false;
   const std::vector<std::unique_ptr<Command>>& children = Children();
   return std::all_of(children.begin(), children.end(),
                      [](const auto& child) { return child->IsAdditionalHelpTopicCommand(); });

@@ -55,8 +55,13 @@ class Command {
   // Leaves the children to `make`, which runs once, when something first asks for them
   // (finding a command, help, completion), so that a command line builds only the groups it
   // selects. They are attached as a tree built bottom-up attaches them: with this command
-  // detached from its parent meanwhile, which the listing widths depend on.
-  void DeferChildren(ChildrenMaker make) { make_children_ = std::move(make); }
+  // detached from its parent meanwhile, which the listing widths depend on. Until then
+  // `any_available` stands for HasAvailableSubCommands(), so that a listing of this command
+  // among others does not make them; it must be what the children will give.
+  void DeferChildren(ChildrenMaker make, bool any_available) {
+    make_children_ = std::move(make);
+    deferred_any_available_ = any_available;
+  }
   // The children in ascending order of name.
   std::vector<Command*> Commands() const;
   bool HasSubCommands() const { return !Children().empty(); }
@@ -160,6 +165,7 @@ class Command {
   // Deferred children are made on first need; they count as part of the command all along.
   mutable std::vector<std::unique_ptr<Command>> children_;
   mutable ChildrenMaker make_children_;
+  bool deferred_any_available_ = false;
   Command* help_command_ = nullptr;
   std::size_t max_child_name_len_ = 0;
   std::size_t max_child_path_len_ = 0;

@@ -421,15 +421,15 @@ TEST(CommandTreeTest, HelpListsTheAvailableCommandsAndTheHelpCommand) {
 
 // app -> {alpha -> {deployment -> list, service}, version}, where the topic `service` and the
 // group `deployment` are long enough that alpha's listing widths depend on how they are attached.
-// With `defer`, alpha's children are left to a maker that counts its runs; otherwise the tree
-// is built bottom-up.
+// With `defer`, alpha's children are left to a maker that counts its runs, declared available
+// when `list` runs (otherwise alpha is a help topic); without, the tree is built bottom-up.
 struct DeferTree {
-  explicit DeferTree(bool defer) {
-    auto make_alpha_children = [this] {
+  DeferTree(bool defer, bool list_runs) {
+    auto make_alpha_children = [this, list_runs] {
       ++made;
       auto list = std::make_unique<Command>();
       list->use = "list";
-      list->run = [](Command&, const Args&) -> Error { return {}; };
+      if (list_runs) list->run = [](Command&, const Args&) -> Error { return {}; };
       auto deployment = std::make_unique<Command>();
       deployment->use = "deployment-with-a-long-name";
       deployment->AddCommand(std::move(list));
@@ -444,7 +444,7 @@ struct DeferTree {
     auto alpha = std::make_unique<Command>();
     alpha->use = "alpha";
     if (defer) {
-      alpha->DeferChildren(make_alpha_children);
+      alpha->DeferChildren(make_alpha_children, /*any_available=*/list_runs);
     } else {
       for (auto& child : make_alpha_children()) alpha->AddCommand(std::move(child));
     }
@@ -466,21 +466,26 @@ struct DeferTree {
 TEST(CommandTreeTest, DeferredChildrenAreMadeOnlyWhenReachedAndShowAsIfAttachedAtOnce) {
   struct Case {
     Args args;
+    bool list_runs;
     int made;
   };
   const Case cases[] = {
-      {{"version"}, 0},
-      {{"version", "--help"}, 0},
-      {{"alpha", "deployment-with-a-long-name", "list"}, 1},
-      {{"alpha", "--help"}, 1},
-      {{"alpha", "deployment-with-a-long-name", "--help"}, 1},
-      {{"help", "alpha"}, 1},
-      {{"--help"}, 1},
-      {{"alpah"}, 1},
+      {{"version"}, true, 0},
+      {{"version", "--help"}, true, 0},
+      {{"alpha", "deployment-with-a-long-name", "list"}, true, 1},
+      {{"alpha", "--help"}, true, 1},
+      {{"alpha", "deployment-with-a-long-name", "--help"}, true, 1},
+      {{"help", "alpha"}, true, 1},
+      // The root's page lists alpha by what it declares.
+      {{"--help"}, true, 0},
+      {{"alpah"}, true, 0},
+      // Whether a group without available commands is a help topic takes its children.
+      {{"--help"}, false, 1},
+      {{"alpha", "--help"}, false, 1},
   };
   for (const auto& c : cases) {
-    DeferTree deferred(true);
-    DeferTree eager(false);
+    DeferTree deferred(true, c.list_runs);
+    DeferTree eager(false, c.list_runs);
     const auto [deferred_cmd, deferred_error] = deferred.root->ExecuteC(c.args);
     const auto [eager_cmd, eager_error] = eager.root->ExecuteC(c.args);
     EXPECT_EQ(deferred.made, c.made) << Join(c.args);

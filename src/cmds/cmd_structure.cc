@@ -14,11 +14,13 @@ std::unique_ptr<cli::Command> CmdStructure::Build() && {
 
 CmdStructure DeferredGroup(std::unique_ptr<cli::Command> group,
                            std::function<std::vector<CmdStructure>()> make_children) {
-  group->DeferChildren([make = std::move(make_children)] {
-    std::vector<std::unique_ptr<cli::Command>> built;
-    for (CmdStructure& child : make()) built.push_back(std::move(child).Build());
-    return built;
-  });
+  group->DeferChildren(
+      [make = std::move(make_children)] {
+        std::vector<std::unique_ptr<cli::Command>> built;
+        for (CmdStructure& child : make()) built.push_back(std::move(child).Build());
+        return built;
+      },
+      /*any_available=*/true);
   return CmdStructure{std::move(group), {}};
 }
 

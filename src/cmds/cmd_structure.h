@@ -17,9 +17,10 @@ struct CmdStructure {
   std::unique_ptr<cli::Command> Build() &&;
 };
 
-// A group whose children `make_children` gives when the tree first needs them
-// (cli::Command::DeferChildren): a command line builds only the groups it selects, and the
-// schema descriptors behind the other groups' commands are never built.
+// A group of commands the user can run, whose children `make_children` gives when the tree
+// first needs them (cli::Command::DeferChildren): a command line builds only the groups it
+// selects, and the schema descriptors behind the other groups' commands are never built. Help
+// pages that merely list the group leave it unbuilt.
 CmdStructure DeferredGroup(std::unique_ptr<cli::Command> group,
                            std::function<std::vector<CmdStructure>()> make_children);
 
