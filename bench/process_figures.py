@@ -1,6 +1,15 @@
 """What one run of a program costs beside its time: page faults, peak resident memory, threads
 started and instructions executed. Shared by the whole-process benchmarks in this folder."""
-import os, re, statistics, subprocess, tempfile, time
+import os, re, shutil, statistics, subprocess, tempfile, time
+
+
+def installed_copy(program, folder):
+    """A copy of the program in `folder`, written as an installer writes it. The file as the
+    linker wrote it sits differently in the page cache: run from there, nimbo took about 10 %
+    more page faults and another peak memory than an installed copy."""
+    copy = os.path.join(folder, f"{len(os.listdir(folder))}-{os.path.basename(program)}")
+    shutil.copy(program, copy)
+    return copy
 
 
 def timed_run(cmd):
