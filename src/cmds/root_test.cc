@@ -9,15 +9,14 @@
 
 #include "base/io.h"
 #include "globalopts/global_opts.h"
+#include "support/exit_called.h"
 
 namespace nimbo::cmds {
 namespace {
 
 using Args = std::vector<std::string>;
 
-struct ExitCalled {
-  int status;
-};
+using testing::ExitCalled;
 
 // nimbo's command tree over memory streams; `make_all` makes every deferred group at once, as
 // a tree built eagerly would be.
@@ -27,27 +26,17 @@ class Tree {
     io_.out = &out_;
     io_.err = &out_;
     io_.argv = {"nimbo"};
-    io_.exit = [](int status) { throw ExitCalled{status}; };
+    io_.exit = testing::ThrowExitCalled;
     io_.getenv = [](const std::string&) { return std::nullopt; };
     global_opts_ = globalopts::GlobalOpts::NewGlobalOptsWithDefaults(io_);
     root_ = NewRootCmd(global_opts_.get());
     root_->SetOut(&out_);
     root_->SetErr(&out_);
-    if (make_all) Paths(*root_, {});
+    if (make_all) PathsBelow(*root_, {});
   }
 
-  // The words of every command below `cmd` (making the whole tree).
-  std::vector<Args> Paths(cli::Command& cmd, const Args& words) {
-    std::vector<Args> paths;
-    for (cli::Command* child : cmd.Commands()) {
-      Args child_words = words;
-      child_words.push_back(child->Name());
-      paths.push_back(child_words);
-      for (Args& below : Paths(*child, child_words)) paths.push_back(std::move(below));
-    }
-    return paths;
-  }
-  std::vector<Args> Paths() { return Paths(*root_, {}); }
+  // The words of every command of the tree, which this makes whole.
+  std::vector<Args> Paths() { return PathsBelow(*root_, {}); }
 
   std::string Run(const Args& args) {
     try {
@@ -59,6 +48,17 @@ class Tree {
   }
 
  private:
+  static std::vector<Args> PathsBelow(cli::Command& cmd, const Args& words) {
+    std::vector<Args> paths;
+    for (cli::Command* child : cmd.Commands()) {
+      Args child_words = words;
+      child_words.push_back(child->Name());
+      paths.push_back(child_words);
+      for (Args& below : PathsBelow(*child, child_words)) paths.push_back(std::move(below));
+    }
+    return paths;
+  }
+
   std::ostringstream out_;
   Io io_ = Io::Process();
   std::unique_ptr<globalopts::GlobalOpts> global_opts_;

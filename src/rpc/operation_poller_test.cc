@@ -12,6 +12,7 @@
 #include "base/platform.h"
 #include "client/connection.h"
 #include "log/human_logger.h"
+#include "support/exit_called.h"
 #include "support/fake_grpc_server.h"
 #include "support/interrupts.h"
 #include "support/platform.h"
@@ -25,9 +26,7 @@ using google::longrunning::Operation;
 const std::string kEsc = "\x1b";
 std::string Yellow(const std::string& s) { return kEsc + "[33m" + s + kEsc + "[0m\n"; }
 
-struct ExitCalled {
-  int status;
-};
+using testing::ExitCalled;
 
 // Answers each poll with the next scripted operation or failure, recording the names asked for.
 class ScriptedOperations : public OperationsClient {
@@ -82,7 +81,7 @@ class OperationPollerTest : public ::testing::Test {
       sleeps_.push_back(d);
       if (on_sleep_) on_sleep_();
     };
-    io_.exit = [](int status) { throw ExitCalled{status}; };
+    io_.exit = testing::ThrowExitCalled;
   }
 
   // Follows the operation; the process's exit status when the poller ended the run.

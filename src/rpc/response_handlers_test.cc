@@ -8,6 +8,7 @@
 
 #include "base/result.h"
 #include "external_protos/corvane/gridara/deployment/v1alpha1/deployment.pb.h"
+#include "support/exit_called.h"
 
 namespace nimbo::rpc {
 namespace {
@@ -20,9 +21,7 @@ const std::string kEsc = "\x1b";
 std::string White(const std::string& s) { return kEsc + "[37m" + s + kEsc + "[0m\n"; }
 std::string Red(const std::string& s) { return kEsc + "[91m" + s + kEsc + "[0m\n"; }
 
-struct ExitCalled {
-  int status;
-};
+using testing::ExitCalled;
 
 // Answers each poll with the next scripted operation or failure, recording the names asked for.
 class ScriptedOperations : public OperationsClient {
@@ -69,7 +68,7 @@ class LongRunningTest : public ::testing::Test {
     io_.err = &err_;
     io_.argv = {"nimbo"};
     io_.sleep = [this](std::chrono::nanoseconds d) { sleeps_.push_back(d); };
-    io_.exit = [](int status) { throw ExitCalled{status}; };
+    io_.exit = testing::ThrowExitCalled;
     io_.getenv = [](const std::string&) { return std::nullopt; };  // NO_COLOR included
     global_opts_ = globalopts::GlobalOpts::NewGlobalOptsWithDefaults(io_);
   }

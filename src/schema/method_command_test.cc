@@ -15,6 +15,7 @@
 #include "cli/completion.h"
 #include "cli/required.h"
 #include "schema/testdata/annotated.pb.h"
+#include "support/exit_called.h"
 
 namespace nimbo::schema {
 namespace {
@@ -23,17 +24,14 @@ namespace tpb = ::nimbo::schema::testdata;
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
 
-// Io::exit of the tests: ends the failing call by throwing instead of ending the process.
-struct ExitCalled {
-  int status;
-};
+using testing::ExitCalled;
 
 class MethodCommandTest : public ::testing::Test {
  protected:
   MethodCommandTest() {
     io_.out = &out_;
     io_.err = &err_;
-    io_.exit = [](int status) { throw ExitCalled{status}; };
+    io_.exit = testing::ThrowExitCalled;
   }
 
   // The command of the test service's method; the builder is given the io and nothing else,

@@ -15,6 +15,7 @@
 #include "external_protos/corvane/gridara/deployment/v1alpha1/deployment.pb.h"
 #include "support/connect_proxy.h"
 #include "support/environment.h"
+#include "support/exit_called.h"
 #include "support/fake_grpc_server.h"
 #include "support/fake_token_endpoint.h"
 #include "support/local_ports.h"
@@ -30,9 +31,7 @@ namespace dpb = corvane::gridara::deployment::v1alpha1;
 
 const char* kListMethod = "/corvane.gridara.deployment.v1alpha1.DeploymentService/ListDeployments";
 
-struct ExitCalled {
-  int status;
-};
+using testing::ExitCalled;
 
 struct Outcome {
   std::string out;
@@ -72,7 +71,7 @@ class CloudModeTest : public ::testing::Test {
       if (name == "NO_COLOR") return std::nullopt;  // the expected texts are coloured
       return process_env(name);                     // SSL_CERT_FILE names the test CA
     };
-    io.exit = [](int status) { throw ExitCalled{status}; };
+    io.exit = testing::ThrowExitCalled;
 
     auto global_opts = globalopts::GlobalOpts::NewGlobalOptsWithDefaults(io);
     global_opts->SetCloudEndpointForTesting(cloud_endpoint_.empty() ? server_.target()
