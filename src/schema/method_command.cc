@@ -23,7 +23,6 @@ using google::protobuf::Descriptor;
 using google::protobuf::EnumDescriptor;
 using google::protobuf::FieldDescriptor;
 using google::protobuf::Message;
-using google::protobuf::MessageFactory;
 
 // Values bound to the flags of one command; it lives as long as the command's closures.
 struct FlagStorage {
@@ -213,14 +212,16 @@ Error CheckTextFlagsAreUtf8(const Descriptor& desc, nimbo::cli::Command& cmd) {
 
 }  // namespace
 
-std::unique_ptr<Message> CreateCliRequest(const Descriptor& request, nimbo::cli::Command& cmd,
+std::unique_ptr<Message> CreateCliRequest(const Message& prototype, nimbo::cli::Command& cmd,
                                           Io& io) {
-  std::unique_ptr<Message> msg(MessageFactory::generated_factory()->GetPrototype(&request)->New());
+  std::unique_ptr<Message> msg(prototype.New());
   SetFlagValues(*msg, cmd, io);
   return msg;
 }
 
 std::unique_ptr<cli::Command> NewMethodCommand(const google::protobuf::MethodDescriptor& method,
+                                               const Message& request_prototype,
+                                               const Message& response_prototype,
                                                MethodCommandDeps deps) {
   const annotations::Command& annotation = method.options().GetExtension(annotations::command);
   auto cmd = std::make_unique<nimbo::cli::Command>();
@@ -236,16 +237,21 @@ std::unique_ptr<cli::Command> NewMethodCommand(const google::protobuf::MethodDes
   AddCliFlags(*method.input_type(), *cmd, *storage, io);
 
   std::string path = fmt::format("/{}/{}", method.service()->full_name(), method.name());
-  cmd->run = [&method, deps = std::move(deps), storage, path](
-                 nimbo::cli::Command& c, const std::vector<std::string>&) -> Error {
+  cmd->run = [&method, &request_prototype, &response_prototype, deps = std::move(deps), storage,
+              path](nimbo::cli::Command& c, const std::vector<std::string>&) -> Error {
+    if (request_prototype.GetDescriptor() != method.input_type() ||
+        response_prototype.GetDescriptor() != method.output_type()) {
+      Fatal(*deps.io, fmt::format("Fatal error in generated CLI code in {}: the command was made "
+                                  "with other message classes than the method's",
+                                  path));
+    }
     Result<std::shared_ptr<client::Connection>> conn = deps.connectionFactory();
     if (!conn.ok()) return conn.error();
     std::unique_ptr<grpc::ClientContext> ctx = deps.ctxFactory();
     if (Error err = CheckTextFlagsAreUtf8(*method.input_type(), c)) return err;
-    std::unique_ptr<Message> request = CreateCliRequest(*method.input_type(), c, *deps.io);
+    std::unique_ptr<Message> request = CreateCliRequest(request_prototype, c, *deps.io);
     deps.callOptionsFactory();
-    std::unique_ptr<Message> response(
-        MessageFactory::generated_factory()->GetPrototype(method.output_type())->New());
+    std::unique_ptr<Message> response(response_prototype.New());
     if (Error err = (*conn)->Call(path, ctx.get(), *request, response.get())) return err;
     return deps.responseHandler(c, *response);
   };

@@ -32,11 +32,17 @@ struct MethodCommandDeps {
 // Makes the command of an annotated method: texts from its command annotation, one local flag
 // per annotated request field (nested messages flattened), enumeration pre-run checks, and a
 // run function that dials, builds the request from the flags, calls and hands the response on.
+// The prototypes are the default instances of the method's generated request and response classes.
+// Messages are made from them rather than by the generated pool's message factory, whose first
+// use builds the descriptors of descriptor.proto itself.
 std::unique_ptr<cli::Command> NewMethodCommand(const google::protobuf::MethodDescriptor& method,
+                                               const google::protobuf::Message& request_prototype,
+                                               const google::protobuf::Message& response_prototype,
                                                MethodCommandDeps deps);
 
-// The request built from the command's current flag values, as the run function builds it.
+// The request built from the command's current flag values, as the run function builds it;
+// `prototype` is the default instance of the request's class.
 std::unique_ptr<google::protobuf::Message> CreateCliRequest(
-    const google::protobuf::Descriptor& request, cli::Command& cmd, Io& io);
+    const google::protobuf::Message& prototype, cli::Command& cmd, Io& io);
 
 }  // namespace nimbo::schema

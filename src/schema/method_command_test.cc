@@ -44,7 +44,12 @@ class MethodCommandTest : public ::testing::Test {
     EXPECT_NE(method, nullptr) << method_name;
     MethodCommandDeps deps;
     deps.io = &io_;
-    return NewMethodCommand(*method, std::move(deps));
+    return NewMethodCommand(*method, Prototype(*method->input_type()),
+                            Prototype(*method->output_type()), std::move(deps));
+  }
+
+  static const google::protobuf::Message& Prototype(const google::protobuf::Descriptor& type) {
+    return *google::protobuf::MessageFactory::generated_factory()->GetPrototype(&type);
   }
 
   // Each flag of the command as "name|shorthand|type|default|usage|required", by name.
@@ -62,7 +67,7 @@ class MethodCommandTest : public ::testing::Test {
     std::unique_ptr<cli::Command> cmd = Build("EveryKind");
     EXPECT_EQ(cmd->Flags().Parse(args).text(), "");
     std::unique_ptr<google::protobuf::Message> msg =
-        CreateCliRequest(*tpb::EveryKindRequest::descriptor(), *cmd, io_);
+        CreateCliRequest(tpb::EveryKindRequest::default_instance(), *cmd, io_);
     tpb::EveryKindRequest request;
     request.CopyFrom(*msg);
     return request;
@@ -223,7 +228,9 @@ TEST_F(MethodCommandTest, TextFlagsThatAreNotUtf8AreRefusedBeforeSending) {
     deps.callOptionsFactory = [&called] { called = true; };
     const google::protobuf::MethodDescriptor* method =
         tpb::EveryKindRequest::descriptor()->file()->FindServiceByName("TestService")->method(0);
-    std::unique_ptr<cli::Command> cmd = NewMethodCommand(*method, std::move(deps));
+    std::unique_ptr<cli::Command> cmd =
+        NewMethodCommand(*method, Prototype(*method->input_type()),
+                         Prototype(*method->output_type()), std::move(deps));
     ASSERT_EQ(cmd->Flags().Parse(c.args).text(), "");
     EXPECT_EQ(cmd->run(*cmd, {}).text(),
               "invalid argument for \"--" + c.flag + "\" flag: the value is not valid UTF-8 text");
@@ -231,12 +238,34 @@ TEST_F(MethodCommandTest, TextFlagsThatAreNotUtf8AreRefusedBeforeSending) {
   }
 }
 
+TEST_F(MethodCommandTest, MessageClassesOtherThanTheMethodsAreAnInternalFailure) {
+  const google::protobuf::MethodDescriptor* method = tpb::EveryKindRequest::descriptor()
+                                                         ->file()
+                                                         ->FindServiceByName("TestService")
+                                                         ->FindMethodByName("EveryKind");
+  MethodCommandDeps deps;
+  deps.io = &io_;
+  std::unique_ptr<cli::Command> cmd =
+      NewMethodCommand(*method, tpb::BadDefaultRequest::default_instance(),
+                       tpb::EveryKindResponse::default_instance(), std::move(deps));
+  try {
+    (void)cmd->run(*cmd, {});
+    ADD_FAILURE() << "no exit";
+  } catch (const ExitCalled& exit) {
+    EXPECT_EQ(exit.status, 1);
+  }
+  EXPECT_EQ(
+      err_.str(),
+      "Fatal error in generated CLI code in /nimbo.schema.testdata.TestService/EveryKind: the "
+      "command was made with other message classes than the method's\n");
+}
+
 TEST_F(MethodCommandTest, UncheckedUnknownEnumerationNameIsAnInternalFailure) {
   // Without the pre-run check a bad name reaches the request builder, which stops the process.
   std::unique_ptr<cli::Command> cmd = Build("EveryKind");
   ASSERT_EQ(cmd->Flags().Parse({"--shade", "purple"}).text(), "");
   try {
-    (void)CreateCliRequest(*tpb::EveryKindRequest::descriptor(), *cmd, io_);
+    (void)CreateCliRequest(tpb::EveryKindRequest::default_instance(), *cmd, io_);
     ADD_FAILURE() << "no exit";
   } catch (const ExitCalled& exit) {
     EXPECT_EQ(exit.status, 1);
@@ -250,7 +279,7 @@ TEST_F(MethodCommandTest, RequestOfAnotherMessageThanTheFlagsIsAnInternalFailure
   // The flags of BadDefault's command, read for EveryKind's request: "name" is not defined.
   std::unique_ptr<cli::Command> cmd = Build("BadDefault");
   try {
-    (void)CreateCliRequest(*tpb::EveryKindRequest::descriptor(), *cmd, io_);
+    (void)CreateCliRequest(tpb::EveryKindRequest::default_instance(), *cmd, io_);
     ADD_FAILURE() << "no exit";
   } catch (const ExitCalled& exit) {
     EXPECT_EQ(exit.status, 1);
@@ -267,7 +296,7 @@ TEST_F(MethodCommandTest, BadInt32DefaultInAnAnnotationSilentlyBecomesZero) {
   EXPECT_THAT(FlagSummaries(*cmd), ElementsAre("count||int32|0|Its default is no number.|optional",
                                                "too-big||int32|0|Out of range.|optional"));
   std::unique_ptr<google::protobuf::Message> msg =
-      CreateCliRequest(*tpb::BadDefaultRequest::descriptor(), *cmd, io_);
+      CreateCliRequest(tpb::BadDefaultRequest::default_instance(), *cmd, io_);
   tpb::BadDefaultRequest request;
   request.CopyFrom(*msg);
   EXPECT_EQ(request.count(), 0);

@@ -87,9 +87,10 @@ void AppendScalar(const Json& value, std::string& out) {
   }
 }
 
-void AppendCompact(const nlohmann::json& value, std::string& out) {
+// Members in the value's own order: for nlohmann::json, a std::map<std::string> compares bytes.
+template <typename Json>
+void AppendCompact(const Json& value, std::string& out) {
   if (value.is_object()) {
-    // nlohmann::json keeps members in a std::map<std::string>, whose order compares bytes.
     out += '{';
     bool first = true;
     for (const auto& [key, member] : value.items()) {
@@ -145,6 +146,12 @@ void AppendIndented(const nlohmann::ordered_json& value, int depth, std::string&
 }  // namespace
 
 std::string WriteJson(const nlohmann::json& value) {
+  std::string out;
+  AppendCompact(value, out);
+  return out;
+}
+
+std::string WriteJson(const nlohmann::ordered_json& value) {
   std::string out;
   AppendCompact(value, out);
   return out;

@@ -18,6 +18,9 @@ namespace nimbo::text {
 // Compact: no blanks between tokens, keys sorted by bytes.
 std::string WriteJson(const nlohmann::json& value);
 
+// Compact, members in the value's own order.
+std::string WriteJson(const nlohmann::ordered_json& value);
+
 // Indented by two blanks, one member or element per line, ": " after keys, members in the
 // value's own order. Empty objects and arrays are written as {} and [].
 std::string WriteIndentedJson(const nlohmann::ordered_json& value);
