@@ -141,21 +141,13 @@ TEST(ManPageTest, RootPageListsItsPersistentFlagsAsItsOwn) {
       << page;
 }
 
-std::vector<std::string> ListDir(const std::string& dir) {
-  std::vector<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(dir)) {
-    names.push_back(entry.path().filename().string());
-  }
-  std::sort(names.begin(), names.end());
-  return names;
-}
-
 TEST(WriteManPagesTest, WritesOnePagePerVisibleCommand) {
   Tree t;
   testing::TempDir dir;
   ASSERT_EQ(WriteManPages(*t.root, dir.path()).text(), "");
-  EXPECT_EQ(ListDir(dir.path()), (std::vector<std::string>{"tool-group-run-me.1", "tool-group.1",
-                                                           "tool-version-info.1", "tool.1"}));
+  EXPECT_EQ(testing::FileNamesIn(dir.path()),
+            (std::vector<std::string>{"tool-group-run-me.1", "tool-group.1", "tool-version-info.1",
+                                      "tool.1"}));
   EXPECT_EQ(testing::ReadFileOrFail(dir.path() + "/tool-group.1"), ManPage(*t.group));
 }
 
@@ -173,7 +165,7 @@ TEST(WriteManPagesTest, GroffRendersEveryPageWithoutWarnings) {
   Tree t;
   testing::TempDir dir;
   ASSERT_EQ(WriteManPages(*t.root, dir.path()).text(), "");
-  for (const std::string& page : ListDir(dir.path())) {
+  for (const std::string& page : testing::FileNamesIn(dir.path())) {
     const std::string file = dir.path() + "/" + page;
     const std::string log = dir.path() + "/groff.log";
     ASSERT_EQ(std::system(("groff -ww -z -man '" + file + "' 2>'" + log + "'").c_str()), 0);

@@ -29,15 +29,6 @@ const std::vector<std::string> kPages = {"nimbo-alpha-deployment-create.md",
                                          "nimbo-version.md",
                                          "nimbo.md"};
 
-std::vector<std::string> ListDir(const std::string& dir) {
-  std::vector<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(dir)) {
-    names.push_back(entry.path().filename().string());
-  }
-  std::sort(names.begin(), names.end());
-  return names;
-}
-
 std::vector<std::string> Sorted(std::vector<std::string> v) {
   std::sort(v.begin(), v.end());
   return v;
@@ -51,10 +42,10 @@ TEST(DocTest, WritesOnePagePerVisibleCommandIntoNewNestedDirectory) {
   EXPECT_EQ(r.out, "");
   EXPECT_EQ(r.err, "");
   // No page for the hidden doc and output-demo, nor for the help command.
-  ASSERT_EQ(ListDir(dir), Sorted(kPages));
+  ASSERT_EQ(FileNamesIn(dir), Sorted(kPages));
   // The reference kept in the repository is exactly these pages; when it is stale, regenerate it
   // with: cmake --build <build dir> --target reference-docs
-  EXPECT_EQ(ListDir(SourceDir() + "/docs/reference"), Sorted(kPages));
+  EXPECT_EQ(FileNamesIn(SourceDir() + "/docs/reference"), Sorted(kPages));
   for (const std::string& page : kPages) {
     EXPECT_EQ(CompareWithSourceFile("docs/reference/" + page, ReadFileOrFail(dir + "/" + page)), "")
         << page;
@@ -70,7 +61,7 @@ TEST(DocTest, SecondRunReplacesPages) {
   ProcessResult r = RunNimbo({"doc", "-o", tmp.path()});
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(ReadFileOrFail(page), first);
-  EXPECT_EQ(ListDir(tmp.path()), Sorted(kPages));
+  EXPECT_EQ(FileNamesIn(tmp.path()), Sorted(kPages));
 }
 
 struct BadDirCase {
@@ -135,7 +126,7 @@ TEST(DocTest, PageThatCannotBeWrittenStopsTheRunAndEarlierPagesStay) {
                        tmp.path() + "/nimbo-version.md: is a directory"));
   std::vector<std::string> written(kPages.begin(), kPages.end() - 2);
   written.push_back("nimbo-version.md");
-  EXPECT_EQ(ListDir(tmp.path()), Sorted(written));
+  EXPECT_EQ(FileNamesIn(tmp.path()), Sorted(written));
 }
 
 TEST(DocTest, MissingOutputDirIsRequiredFlagError) {

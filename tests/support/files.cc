@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "base/file_read.h"
 
 namespace nimbo::testing {
@@ -23,6 +25,15 @@ std::string ReadFileOrFail(const std::string& path) {
     return "";
   }
   return *std::move(content);
+}
+
+std::vector<std::string> FileNamesIn(const std::string& dir) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(Utf8Path(dir))) {
+    names.push_back(Utf8Text(entry.path().filename()));
+  }
+  std::sort(names.begin(), names.end());
+  return names;
 }
 
 std::string SourceDir() { return NIMBO_SOURCE_TREE; }

@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace nimbo::testing {
 
@@ -14,6 +15,9 @@ std::string ReadFileOrFail(const std::string& path);
 // another encoding, whatever the program's code page.
 std::filesystem::path Utf8Path(std::string_view utf8);
 std::string Utf8Text(const std::filesystem::path& path);
+
+// The names of the entries of folder `dir`, sorted by bytes.
+std::vector<std::string> FileNamesIn(const std::string& dir);
 
 // The source tree the tests were built from (golden files, examples, docs).
 std::string SourceDir();
