@@ -174,8 +174,8 @@ class JsonMapping {
     if (full_name == "google.protobuf.FieldMask") return FieldMask(message, out);
     if (full_name == "google.protobuf.Any") return Any(message, out);
     if (IsWrapper(full_name)) {
-      const FieldDescriptor& value = *type.FindFieldByNumber(1);
-      return Scalar(message, value, -1, out);
+      Scalar(message, *type.FindFieldByNumber(1), -1, out);
+      return Error();
     }
     out = Json::object();
     return Fields(message, out);
@@ -211,7 +211,7 @@ class JsonMapping {
       const Message& entry = reflection.GetRepeatedMessage(message, &field, i);
       const FieldDescriptor& key_field = *field.message_type()->map_key();
       Json key;
-      if (Error error = Scalar(entry, key_field, -1, key)) return error;
+      Scalar(entry, key_field, -1, key);
       std::string key_text = key.is_string() ? key.get<std::string>() : key.dump();
       Json& value = out[key_text];
       if (Error error = Value(entry, *field.message_type()->map_value(), -1, key_text, value)) {
@@ -225,7 +225,8 @@ class JsonMapping {
   Error Value(const Message& message, const FieldDescriptor& field, int index,
               std::string_view name, Json& out) {
     if (field.cpp_type() != FieldDescriptor::CPPTYPE_MESSAGE) {
-      return Scalar(message, field, index, out);
+      Scalar(message, field, index, out);
+      return Error();
     }
     const Reflection& reflection = *message.GetReflection();
     const Message& value = index < 0 ? reflection.GetMessage(message, &field)
@@ -240,7 +241,7 @@ class JsonMapping {
     return error;
   }
 
-  static Error Scalar(const Message& message, const FieldDescriptor& field, int index, Json& out) {
+  static void Scalar(const Message& message, const FieldDescriptor& field, int index, Json& out) {
     const Reflection& r = *message.GetReflection();
     const bool one = index < 0;
     switch (field.cpp_type()) {
@@ -288,7 +289,6 @@ class JsonMapping {
       case FieldDescriptor::CPPTYPE_MESSAGE:
         break;  // Value() writes messages
     }
-    return Error();
   }
 
   static std::pair<int64_t, int32_t> SecondsAndNanos(const Message& message) {

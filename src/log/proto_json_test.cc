@@ -88,6 +88,12 @@ TEST(ProtoToJson, ReportsWhatTheMappingRefuses) {
   std::string json;
   EXPECT_EQ(ProtoToJson(any, &json).text(), "Invalid type URL, unknown type: no.such.Type");
   EXPECT_EQ(ProtoToIndentedJson(any, &json).text(), "Invalid type URL, unknown type: no.such.Type");
+
+  // Protobuf's printer stopped at the first byte it could not read and printed what it had.
+  any.set_type_url("type.googleapis.com/" + Deployment::descriptor()->full_name());
+  any.set_value("\xff");
+  EXPECT_EQ(ProtoToJson(any, &json).text(),
+            "Invalid Any, its value is no nimbo.log.testdata.Deployment message.");
 }
 
 // What the tool printed when protobuf's own JSON printer made the text: the printer's output
