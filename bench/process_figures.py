@@ -79,5 +79,5 @@ def print_table(commands, samples, base_of, with_threads=True):
         ratio = f"{f['median'] / base:5.2f}x" if base else ""
         threads = str(threads_started(cmd)) if with_threads else ""
         print(f"{name:{width}s} {f['median'] * 1e3:7.2f}ms {f['best'] * 1e3:7.2f}ms {ratio:>6s} "
-              f"{f['faults']:7.0f} {peak_rss_kib(cmd) / 1024:7.1f}MB {threads:>7s} "
+              f"{f['faults']:7.0f} {peak_rss_kib(cmd) / 1024:6.1f}MiB {threads:>7s} "
               f"{instructions(cmd) / 1e6:7.2f}M")
