@@ -73,6 +73,8 @@ std::string ResponseExcerpt(std::string_view text) {
   std::size_t cut = kMaxExcerptBytes;
   // Back to the start of a UTF-8 sequence, so that no character is split.
   while (cut > 0 && (static_cast<unsigned char>(redacted[cut]) & 0xC0) == 0x80) --cut;
+  // Nor a CRLF line break, whose carriage return alone would be shown escaped.
+  if (cut > 0 && redacted[cut - 1] == '\r' && redacted[cut] == '\n') --cut;
   return fmt::format("{} ... ({} more bytes)", std::string_view(redacted).substr(0, cut),
                      redacted.size() - cut);
 }

@@ -38,6 +38,9 @@ TEST(ResponseExcerptTest, CutsLongTextsAtACharacterBoundary) {
   const std::string accented = std::string(kMaxExcerptBytes - 1, 'x') + "\xc3\xa9tail";
   EXPECT_EQ(ResponseExcerpt(accented),
             std::string(kMaxExcerptBytes - 1, 'x') + " ... (6 more bytes)");
+  // Nor between the two bytes of a CRLF line break.
+  const std::string page = std::string(kMaxExcerptBytes - 1, 'x') + "\r\n</html>\r\n";
+  EXPECT_EQ(ResponseExcerpt(page), std::string(kMaxExcerptBytes - 1, 'x') + " ... (11 more bytes)");
   // A secret at the cut is redacted whole before the cut is made.
   const std::string echo =
       std::string(kMaxExcerptBytes - 10, ' ') + "refresh_token=" + std::string(100, 'q');

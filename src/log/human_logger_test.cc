@@ -95,6 +95,36 @@ TEST(HumanFriendlyLogger, WritesEachOperationToItsStreamInItsColour) {
          l.GuaranteedOutputProto(&empty);
        },
        "\x1b[37m{\n\n}\x1b[0m\n", ""},
+      {"empty messages inside a result", Level::kInfo,
+       [](Logger& l) {
+         testdata::ListDeploymentsResponse page;
+         page.add_deployments();
+         testdata::Deployment* d = page.add_deployments();
+         d->set_id("d");
+         d->mutable_parent();
+         l.GuaranteedOutputProto(&page);
+       },
+       "\x1b[37m{\n"
+       "  \"deployments\": [\n"
+       "    {\n"
+       "\n"
+       "    },\n"
+       "    {\n"
+       "      \"id\": \"d\",\n"
+       "      \"parent\": {\n"
+       "\n"
+       "      }\n"
+       "    }\n"
+       "  ]\n"
+       "}\x1b[0m\n",
+       ""},
+      {"control characters inside a result, as JSON escapes", Level::kInfo,
+       [](Logger& l) {
+         testdata::Deployment d;
+         d.set_name("a\x7f\xc2\x9b[2J\x1b[2J\r\n");
+         l.GuaranteedOutputProto(&d);
+       },
+       "\x1b[37m{\n  \"name\": \"a\\u007f\\u009b[2J\\u001b[2J\\r\\n\"\n}\x1b[0m\n", ""},
       {"user-facing error with code 4", Level::kInfo,
        [](Logger& l) { l.UserFacingError(&kConnectionError); },
        "\x1b[91mUnable to connect to local API service. Please ensure it is running with "
@@ -120,6 +150,15 @@ TEST(HumanFriendlyLogger, WritesEachOperationToItsStreamInItsColour) {
          l.UserFacingError(&hostile);
        },
        "\x1b[91mNotFound: bad\\x1b[2Jthing\\x0d (error 4)\x1b[0m\n", ""},
+      {"an error page with CRLF line ends", Level::kInfo,
+       [](Logger& l) {
+         const errors::UserFacingError page(
+             "cannot fetch token: 500\nResponse: <html>\r\n<body>\r\r\n</html>\r\n", 4);
+         l.UserFacingError(&page);
+       },
+       "\x1b[91mcannot fetch token: 500\nResponse: <html>\n<body>\\x0d\n</html>\n (error "
+       "4)\x1b[0m\n",
+       ""},
       {"control characters in a warning", Level::kInfo,
        [](Logger& l) { l.Warnf("Retrying: {}", "\x07\xc2\x9b"); }, "",
        "\x1b[33mRetrying: \\x07\\u009b\x1b[0m\n"},
@@ -137,6 +176,9 @@ TEST(HumanFriendlyLogger, SendsAbsentValuesAndRefusedMessagesToTheHandler) {
   google::protobuf::Any unresolvable;
   unresolvable.set_type_url("type.googleapis.com/no.such.Type");
   unresolvable.set_value("x");
+  testdata::ListDeploymentsResponse mixed;
+  mixed.add_deployments()->mutable_lifetime()->set_seconds(1);
+  mixed.mutable_deployments(0)->mutable_lifetime()->set_nanos(-5);
   const struct {
     const char* name;
     std::function<void(Logger&)> operation;
@@ -147,6 +189,8 @@ TEST(HumanFriendlyLogger, SendsAbsentValuesAndRefusedMessagesToTheHandler) {
       {"error", [](Logger& l) { l.UserFacingError(nullptr); }, "nil value passed to logger"},
       {"unresolvable Any", [&](Logger& l) { l.GuaranteedOutputProto(&unresolvable); },
        "Invalid type URL, unknown type: no.such.Type"},
+      {"duration whose parts disagree in sign", [&](Logger& l) { l.GuaranteedOutputProto(&mixed); },
+       "Duration nanos is negative, but seconds is positive for field: lifetime"},
   };
   for (const auto& c : cases) {
     std::vector<Error> handled;

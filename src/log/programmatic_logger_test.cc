@@ -91,6 +91,14 @@ TEST(ProgrammaticJsonLogger, WritesEachOperationAsOneJsonLine) {
          l.GuaranteedOutputProto(&empty);
        },
        Line("info", "{}"), ""},
+      {"empty messages inside a result stay compact", Level::kInfo,
+       [](Logger& l) {
+         testdata::ListDeploymentsResponse page;
+         page.add_deployments();
+         page.add_deployments()->mutable_parent();
+         l.GuaranteedOutputProto(&page);
+       },
+       Line("info", R"({"deployments":[{},{"parent":{}}]})"), ""},
       {"user-facing error, code first", Level::kInfo,
        [](Logger& l) { l.UserFacingError(&kConnectionError); },
        Line(
@@ -134,20 +142,30 @@ TEST(ProgrammaticJsonLogger, ReportsAResultThatIsNoJsonObjectOnStandardError) {
   EXPECT_EQ(Capture(Level::kWarn, [&](Logger& l) { l.GuaranteedOutput(&broken); }).err, "");
 }
 
-TEST(ProgrammaticJsonLogger, SendsAbsentValuesToTheHandler) {
-  const std::function<void(Logger&)> operations[] = {
-      [](Logger& l) { l.GuaranteedOutput(nullptr); },
-      [](Logger& l) { l.GuaranteedOutputProto(nullptr); },
-      [](Logger& l) { l.UserFacingError(nullptr); },
+TEST(ProgrammaticJsonLogger, SendsAbsentValuesAndRefusedMessagesToTheHandler) {
+  testdata::Deployment mixed;
+  mixed.mutable_lifetime()->set_seconds(1);
+  mixed.mutable_lifetime()->set_nanos(-5);
+  const struct {
+    const char* name;
+    std::function<void(Logger&)> operation;
+    const char* want;
+  } cases[] = {
+      {"output", [](Logger& l) { l.GuaranteedOutput(nullptr); }, "nil value passed to JSON logger"},
+      {"proto", [](Logger& l) { l.GuaranteedOutputProto(nullptr); },
+       "nil value passed to JSON logger"},
+      {"error", [](Logger& l) { l.UserFacingError(nullptr); }, "nil value passed to JSON logger"},
+      {"duration whose parts disagree in sign", [&](Logger& l) { l.GuaranteedOutputProto(&mixed); },
+       "Duration nanos is negative, but seconds is positive for field: lifetime"},
   };
-  for (const auto& operation : operations) {
+  for (const auto& c : cases) {
     std::vector<std::string> handled;
     const Written got = Capture(Level::kTrace, [&](Logger& l) {
       l.SetMarshallErrorHandler([&](const Error& e) { handled.push_back(e.text()); });
-      operation(l);
+      c.operation(l);
     });
-    EXPECT_EQ(got.out + got.err, "");
-    EXPECT_EQ(handled, std::vector<std::string>{"nil value passed to JSON logger"});
+    EXPECT_EQ(got.out + got.err, "") << c.name;
+    EXPECT_EQ(handled, std::vector<std::string>{c.want}) << c.name;
   }
 }
 

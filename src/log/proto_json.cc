@@ -326,8 +326,13 @@ class JsonMapping {
       return Error::Format("Duration nanos exceeds limit for field: {}", name);
     }
     const bool negative = seconds < 0 || (seconds == 0 && nanos < 0);
+    // Seconds and nanos carry the same sign; a duration whose parts disagree has no text.
     if (seconds < 0 && nanos > 0) {
       return Error::Format("Duration nanos is non-negative, but seconds is negative for field: {}",
+                           name);
+    }
+    if (seconds > 0 && nanos < 0) {
+      return Error::Format("Duration nanos is negative, but seconds is positive for field: {}",
                            name);
     }
     out = fmt::format("{}{}{}s", negative ? "-" : "", negative ? -seconds : seconds,
@@ -413,7 +418,7 @@ Error ProtoToJson(const google::protobuf::Message& message, std::string* json) {
 Error ProtoToIndentedJson(const google::protobuf::Message& message, std::string* json) {
   Json value;
   if (Error error = ToJsonValue(message, value)) return error;
-  *json = value.is_object() && value.empty() ? "{\n\n}" : text::WriteIndentedJson(value);
+  *json = text::WriteIndentedJson(value);
   return Error();
 }
 

@@ -15,8 +15,9 @@ namespace nimbo::log {
 Error ProtoToJson(const google::protobuf::Message& message, std::string* json);
 
 // The same mapping laid out for people: two blanks of indentation, one member or element per
-// line, fields in declaration order. A message with no field set prints as "{", an empty line,
-// "}".
+// line, fields in declaration order. A message with no field set, the whole one or one inside it,
+// prints as "{", an empty line, "}" at its indentation. DEL and C1 controls in texts come out as
+// JSON escapes (\u007f), so that the text is safe on a terminal as it is.
 Error ProtoToIndentedJson(const google::protobuf::Message& message, std::string* json);
 
 }  // namespace nimbo::log

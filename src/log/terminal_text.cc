@@ -12,6 +12,11 @@ std::string EscapeControlCharacters(std::string_view text) {
   std::size_t i = 0;
   while (i < text.size()) {
     const auto c = static_cast<unsigned char>(text[i]);
+    if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') {  // a line break, CRLF
+      out += '\n';
+      i += 2;
+      continue;
+    }
     if ((c < 0x20 && c != '\n' && c != '\t') || c == 0x7f) {
       out += fmt::format("\\x{:02x}", c);
       ++i;

@@ -13,7 +13,19 @@ namespace {
 
 constexpr char kHex[] = "0123456789abcdef";
 
-void AppendEscaped(std::string_view text, std::string& out) {
+void AppendUnicodeEscape(unsigned code, std::string& out) {
+  out += "\\u00";
+  out += kHex[code >> 4];
+  out += kHex[code & 0xF];
+}
+
+// Which characters a string escapes beyond what JSON requires.
+enum class Escapes {
+  kScripts,   // < > & U+2028 U+2029, so that the text may sit in a script or a page
+  kTerminal,  // those, and DEL and the C1 controls, which a terminal may act on
+};
+
+void AppendEscaped(std::string_view text, Escapes escapes, std::string& out) {
   out += '"';
   size_t i = 0;
   while (i < text.size()) {
@@ -37,10 +49,9 @@ void AppendEscaped(std::string_view text, std::string& out) {
           break;
         default:
           // Control characters, and the characters that would let a value close an HTML tag.
-          if (c < 0x20 || c == '<' || c == '>' || c == '&') {
-            out += "\\u00";
-            out += kHex[c >> 4];
-            out += kHex[c & 0xF];
+          if (c < 0x20 || c == '<' || c == '>' || c == '&' ||
+              (c == 0x7F && escapes == Escapes::kTerminal)) {
+            AppendUnicodeEscape(c, out);
           } else {
             out += static_cast<char>(c);
           }
@@ -60,6 +71,9 @@ void AppendEscaped(std::string_view text, std::string& out) {
       out += "\\u2028";
     } else if (sequence == "\xE2\x80\xA9") {
       out += "\\u2029";
+    } else if (escapes == Escapes::kTerminal && sequence[0] == '\xC2' &&
+               static_cast<unsigned char>(sequence[1]) <= 0x9F) {
+      AppendUnicodeEscape(static_cast<unsigned char>(sequence[1]), out);  // U+0080 to U+009F
     } else {
       out += sequence;
     }
@@ -69,10 +83,10 @@ void AppendEscaped(std::string_view text, std::string& out) {
 }
 
 template <typename Json>
-void AppendScalar(const Json& value, std::string& out) {
+void AppendScalar(const Json& value, Escapes escapes, std::string& out) {
   switch (value.type()) {
     case nlohmann::json::value_t::string:
-      AppendEscaped(value.template get_ref<const typename Json::string_t&>(), out);
+      AppendEscaped(value.template get_ref<const typename Json::string_t&>(), escapes, out);
       break;
     case nlohmann::json::value_t::boolean:
       out += value.template get<bool>() ? "true" : "false";
@@ -96,7 +110,7 @@ void AppendCompact(const Json& value, std::string& out) {
     for (const auto& [key, member] : value.items()) {
       if (!first) out += ',';
       first = false;
-      AppendEscaped(key, out);
+      AppendEscaped(key, Escapes::kScripts, out);
       out += ':';
       AppendCompact(member, out);
     }
@@ -111,18 +125,25 @@ void AppendCompact(const Json& value, std::string& out) {
     }
     out += ']';
   } else {
-    AppendScalar(value, out);
+    AppendScalar(value, Escapes::kScripts, out);
   }
 }
 
 void AppendIndented(const nlohmann::ordered_json& value, int depth, std::string& out) {
   const bool object = value.is_object();
   if (!object && !value.is_array()) {
-    AppendScalar(value, out);
+    AppendScalar(value, Escapes::kTerminal, out);
     return;
   }
   if (value.empty()) {
-    out += object ? "{}" : "[]";
+    // An empty object keeps the three lines of a message with no field set.
+    if (object) {
+      out += "{\n\n";
+      out.append(2 * depth, ' ');
+      out += '}';
+    } else {
+      out += "[]";
+    }
     return;
   }
   const std::string inner(2 * (depth + 1), ' ');
@@ -133,7 +154,7 @@ void AppendIndented(const nlohmann::ordered_json& value, int depth, std::string&
     first = false;
     out += inner;
     if (object) {
-      AppendEscaped(key, out);
+      AppendEscaped(key, Escapes::kTerminal, out);
       out += ": ";
     }
     AppendIndented(member, depth + 1, out);
@@ -165,7 +186,7 @@ std::string WriteIndentedJson(const nlohmann::ordered_json& value) {
 
 std::string EscapeJsonString(std::string_view text) {
   std::string out;
-  AppendEscaped(text, out);
+  AppendEscaped(text, Escapes::kScripts, out);
   return out;
 }
 

@@ -22,7 +22,10 @@ std::string WriteJson(const nlohmann::json& value);
 std::string WriteJson(const nlohmann::ordered_json& value);
 
 // Indented by two blanks, one member or element per line, ": " after keys, members in the
-// value's own order. Empty objects and arrays are written as {} and [].
+// value's own order: the layout people read on a terminal. An empty object is written over three
+// lines, "{", an empty line and "}" at the object's indentation; an empty array as []. Strings
+// escape DEL and the C1 controls (U+0080 to U+009F) as well, as \u007f and \u0085, so that the
+// text holds no control character but its own line breaks and stays JSON.
 std::string WriteIndentedJson(const nlohmann::ordered_json& value);
 
 // `text` as a quoted JSON string.

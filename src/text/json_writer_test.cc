@@ -81,17 +81,54 @@ TEST(WriteIndentedJson, IndentsByTwoBlanksAndKeepsMemberOrder) {
             "      \"projectName\": \"p\",\n"
             "      \"count\": 2,\n"
             "      \"tags\": [],\n"
-            "      \"meta\": {}\n"
+            "      \"meta\": {\n"
+            "\n"
+            "      }\n"
             "    }\n"
             "  ],\n"
             "  \"alpha\": \"\\u003cb\\u003e\"\n"
             "}");
 }
 
-TEST(WriteIndentedJson, WritesEmptyContainersAndScalarsInline) {
-  EXPECT_EQ(WriteIndentedJson(nlohmann::ordered_json::object()), "{}");
+TEST(WriteIndentedJson, WritesEmptyObjectsOverThreeLinesAndEmptyArraysAndScalarsInline) {
+  EXPECT_EQ(WriteIndentedJson(nlohmann::ordered_json::object()), "{\n\n}");
+  EXPECT_EQ(WriteIndentedJson(nlohmann::ordered_json::parse(R"([{}, [{}]])")),
+            "[\n"
+            "  {\n"
+            "\n"
+            "  },\n"
+            "  [\n"
+            "    {\n"
+            "\n"
+            "    }\n"
+            "  ]\n"
+            "]");
   EXPECT_EQ(WriteIndentedJson(nlohmann::ordered_json::array()), "[]");
   EXPECT_EQ(WriteIndentedJson(nlohmann::ordered_json("x")), "\"x\"");
+}
+
+// The indented form is read on terminals: DEL and the C1 controls are escaped there, in keys
+// too, as JSON escapes. The compact form keeps them as they are.
+TEST(WriteIndentedJson, EscapesDelAndC1ControlsWhereTheCompactFormKeepsThem) {
+  const struct {
+    std::string text;
+    std::string indented;
+  } cases[] = {
+      {"a\x7f", R"("a\u007f")"},
+      {"\xc2\x80|\xc2\x85|\xc2\x9b[2J|\xc2\x9f", R"("\u0080|\u0085|\u009b[2J|\u009f")"},
+      {"\xc2\xa0\xc2\xa9 caf\xc3\xa9", "\"\xc2\xa0\xc2\xa9 caf\xc3\xa9\""},  // printable, kept
+      {"\x1b\r", R"("\u001b\r")"},
+  };
+  for (const auto& c : cases) {
+    nlohmann::ordered_json value;
+    value[c.text] = c.text;
+    EXPECT_EQ(WriteIndentedJson(value), "{\n  " + c.indented + ": " + c.indented + "\n}")
+        << c.indented;
+    EXPECT_EQ(WriteJson(value),
+              "{" + EscapeJsonString(c.text) + ":" + EscapeJsonString(c.text) + "}")
+        << c.indented;
+  }
+  EXPECT_EQ(EscapeJsonString("\x7f\xc2\x85"), "\"\x7f\xc2\x85\"");
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "base/platform.h"
 #include "cmds/entry.h"
 #include "cmds/root.h"
+#include "e2e/nginx_process.h"
 #include "external_protos/corvane/gridara/deployment/v1alpha1/deployment.pb.h"
 #include "support/connect_proxy.h"
 #include "support/environment.h"
@@ -171,6 +172,42 @@ TEST_F(CloudModeTest, TheRequestTimeoutBoundsTheTokenRequest) {
             "Post \"" +
                 tokens_.token_url() + "\": no response within 300ms (error 4)\x1b[0m\n");
   EXPECT_EQ(tokens_.requests().size(), 1u);  // no second request with form fields
+  EXPECT_TRUE(server_.calls().empty());
+}
+
+// nginx's own error pages end their lines with CRLF: people see the lines as the page has them,
+// scripts get the page's bytes.
+TEST_F(CloudModeTest, AnNginxErrorPageKeepsItsLines) {
+  const std::optional<std::string> nginx = FindNginx();
+  if (!nginx) GTEST_SKIP() << "nginx is not installed (scripts/install-deps installs it)";
+  NginxProcess pages(*nginx, {401, 500, 302});
+  WriteRefreshToken("rt");
+  const struct {
+    int code;
+    const char* status;
+    const char* title;
+  } cases[] = {
+      {401, "401 Unauthorized", "401 Authorization Required"},
+      {500, "500 Internal Server Error", "500 Internal Server Error"},
+      {302, "302 Moved Temporarily", "302 Found"},
+  };
+  for (const auto& c : cases) {
+    token_url_ = pages.url(c.code);
+    const std::string page = fmt::format(
+        "<html>\n<head><title>{0}</title></head>\n<body>\n<center><h1>{0}</h1></center>\n<hr>"
+        "<center>nginx</center>\n</body>\n</html>\n",
+        c.title);
+    Outcome r = run({"alpha", "deployment", "list", "-p", "my_project", "--cloud"});
+    EXPECT_EQ(r.status, 4) << c.code;
+    EXPECT_EQ(r.out,
+              "\x1b[91mEncountered connection error: status code Unauthenticated: transport: "
+              "oauth2: cannot fetch token: " +
+                  std::string(c.status) + "\nResponse: " + page + " (error 4)\x1b[0m\n")
+        << c.code;
+    r = run({"alpha", "deployment", "list", "-p", "my_project", "--cloud", "--json"});
+    EXPECT_EQ(r.status, 4) << c.code;
+    EXPECT_THAT(r.out, HasSubstr(R"(\nResponse: \u003chtml\u003e\r\n\u003chead\u003e)")) << c.code;
+  }
   EXPECT_TRUE(server_.calls().empty());
 }
 

@@ -131,6 +131,47 @@ TEST_F(DeploymentTest, PageTokenWithoutAllMakesOneRequestAndDoesNotFollow) {
   EXPECT_THAT(r.out, HasSubstr("\"nextPageToken\": \"next\""));
 }
 
+// An empty deployment keeps the three lines of an empty message where it stands, and a DEL in a
+// text is a JSON escape like every other control character; the JSON mode writes the mapping
+// as it is.
+TEST_F(DeploymentTest, ListPrintsEmptyDeploymentsAndControlCharactersAsJson) {
+  platform_.HandleUnary(kListDeployments, [](const auto&, dpb::ListDeploymentsResponse* resp) {
+    resp->add_deployments();
+    resp->add_deployments()->set_id("a\x7f\xc2\x85");
+    return grpc::Status::OK;
+  });
+  ProcessResult r = run({"alpha", "deployment", "list", "-p", "my_project"});
+  EXPECT_EQ(r.status, 0) << r.out << r.err;
+  EXPECT_EQ(r.out, White("{\n  \"deployments\": [\n    {\n\n    },\n    {\n      \"id\": "
+                         "\"a\\u007f\\u0085\"\n    }\n  ]\n}"));
+  r = run({"alpha", "deployment", "list", "-p", "my_project", "--json"});
+  EXPECT_EQ(r.status, 0) << r.out << r.err;
+  EXPECT_EQ(MaskTimestamps(r.out),
+            "{\"level\":\"info\",\"content\":{\"deployments\":[{},{\"id\":\"a\x7f\xc2\x85\"}]},"
+            "\"timestamp\":\"T\"}\n");
+}
+
+// A duration whose seconds and nanos disagree in sign has no JSON form: the page is not
+// printed, and the command ends as a failure without a gRPC status in either output mode.
+TEST_F(DeploymentTest, ListEndsWithExitOneOnADurationWithoutAJsonForm) {
+  platform_.HandleUnary(kListDeployments, [](const auto&, dpb::ListDeploymentsResponse* resp) {
+    auto* limit = resp->add_deployments()->add_worker_connection_rate_limits();
+    limit->mutable_duration()->set_seconds(1);
+    limit->mutable_duration()->set_nanos(-5);
+    return grpc::Status::OK;
+  });
+  const std::string message =
+      kCatchAll + "Duration nanos is negative, but seconds is positive for field: duration";
+  ProcessResult r = run({"alpha", "deployment", "list", "-p", "my_project"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.out, Red(message));
+  r = run({"alpha", "deployment", "list", "-p", "my_project", "--json"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(MaskTimestamps(r.out),
+            "{\"level\":\"error\",\"content\":{\"errorCode\":1,\"errorMessage\":\"" + message +
+                "\"},\"timestamp\":\"T\"}\n");
+}
+
 TEST_F(DeploymentTest, AnswerWithATextFieldThatIsNotUtf8IsReportedAsUndecodable) {
   platform_.HandleUnary(kListDeployments, [](const auto&, dpb::ListDeploymentsResponse* resp) {
     *resp = Page("1", "t\xff");
