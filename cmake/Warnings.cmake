@@ -32,6 +32,23 @@ function(nimbo_windows_manifest target)
   endif()
 endfunction()
 
+# On Windows a shipped program carries a version resource (cmake/windows/version.rc.in): its
+# name, what it is, and the build's version. NIMBO_FILE_VERSION comes from
+# cmake/WindowsVersion.cmake.
+function(nimbo_windows_version_info target description)
+  if(WIN32)
+    get_target_property(_nimbo_name ${target} OUTPUT_NAME)
+    if(NOT _nimbo_name)
+      set(_nimbo_name ${target})
+    endif()
+    set(_nimbo_description "${description}")
+    string(REPLACE "." "," _nimbo_file_version_commas ${NIMBO_FILE_VERSION})
+    set(rc ${CMAKE_CURRENT_BINARY_DIR}/${target}_version.rc)
+    configure_file(${PROJECT_SOURCE_DIR}/cmake/windows/version.rc.in ${rc} @ONLY)
+    target_sources(${target} PRIVATE ${rc})
+  endif()
+endfunction()
+
 # nimbo_test(<name> [E2E] SOURCES <files> LIBS <targets> [DEPENDS <programs>]): one gtest
 # executable whose cases CTest runs one by one, labelled "unit" (also run under the sanitizers)
 # or "e2e"; DEPENDS names the programs it runs as processes, built before it.
