@@ -24,6 +24,9 @@ cleanup() {
 }
 trap cleanup EXIT
 cd "$work"
+# One wineserver serves the whole case (a process then starts in a fraction of a second).
+mkdir "$WINEPREFIX"
+"$wineserver" -p </dev/null >/dev/null 2>&1
 "$wine" cmd /c exit </dev/null >/dev/null 2>&1  # makes the prefix
 
 win() { "$wine" "$@" </dev/null 2>/dev/null | tr -d '\r'; }
