@@ -28,6 +28,48 @@ configure_file(/usr/share/doc/gcc-mingw-w64-base/copyright ${_nimbo_licenses}/gc
   COPYONLY)
 install(DIRECTORY ${_nimbo_licenses}/ DESTINATION licenses)
 
+# The installer: nimbo_<version>_windows_amd64.msi beside the zip, with every build, and its
+# winget manifest in winget/ (packaging/windows/make-msi), made from the same files the zip holds
+# (staged in msi-stage/ by the install rules above, stripped as CPack strips them).
+option(NIMBO_SIGN "Sign the Windows programs, zip contents and installer (scripts/sign-windows)" OFF)
+set(NIMBO_DOWNLOAD_URL "https://downloads.gridara.example/nimbo" CACHE STRING
+  "Where releases are downloaded from: the winget manifest names <this>/<version>/<installer>")
+foreach(tool wixl wixl-heat msibuild)
+  find_program(NIMBO_${tool} ${tool})
+  if(NOT NIMBO_${tool})
+    message(FATAL_ERROR "${tool} is missing: the Windows installer needs msitools and wixl (scripts/install-deps)")
+  endif()
+endforeach()
+if(NIMBO_SIGN)
+  find_program(NIMBO_OSSLSIGNCODE osslsigncode REQUIRED)
+endif()
+set(NIMBO_MSI ${CMAKE_BINARY_DIR}/nimbo_${NIMBO_EFFECTIVE_VERSION}_windows_amd64.msi)
+set(_nimbo_stage ${CMAKE_BINARY_DIR}/msi-stage)
+file(GLOB _nimbo_reference CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/docs/reference/*.md)
+set(_nimbo_sign NIMBO_SIGN=$<BOOL:${NIMBO_SIGN}>)
+add_custom_command(OUTPUT ${NIMBO_MSI} ${CMAKE_BINARY_DIR}/winget/Gridara.nimbo.yaml
+    ${CMAKE_BINARY_DIR}/winget/Gridara.nimbo.installer.yaml
+    ${CMAKE_BINARY_DIR}/winget/Gridara.nimbo.locale.en-US.yaml
+  COMMAND ${CMAKE_COMMAND} -E rm -rf ${_nimbo_stage}
+  COMMAND ${CMAKE_COMMAND} --install ${CMAKE_BINARY_DIR} --prefix ${_nimbo_stage} --strip
+  COMMAND ${CMAKE_COMMAND} -E env ${_nimbo_sign}
+    ${CMAKE_SOURCE_DIR}/packaging/windows/make-msi ${_nimbo_stage} ${NIMBO_EFFECTIVE_VERSION}
+    ${CMAKE_BINARY_DIR} ${NIMBO_DOWNLOAD_URL}
+  DEPENDS nimbo nimbo-emulator ${CMAKE_SOURCE_DIR}/packaging/windows/make-msi
+    ${CMAKE_SOURCE_DIR}/packaging/windows/nimbo.wxs
+    ${CMAKE_SOURCE_DIR}/packaging/windows/Environment.idt
+    ${CMAKE_SOURCE_DIR}/packaging/windows/README.txt ${CMAKE_SOURCE_DIR}/cmake/WindowsVersion.cmake
+    ${_nimbo_reference}
+  COMMENT "Building the Windows installer nimbo_${NIMBO_EFFECTIVE_VERSION}_windows_amd64.msi"
+  VERBATIM)
+add_custom_target(msi ALL DEPENDS ${NIMBO_MSI})
+
+# A signed build signs the programs in the zip too, after CPack has staged and stripped them.
+if(NIMBO_SIGN)
+  set(CPACK_NIMBO_SIGN_COMMAND ${CMAKE_SOURCE_DIR}/scripts/sign-windows)
+  set(CPACK_PRE_BUILD_SCRIPTS ${CMAKE_SOURCE_DIR}/packaging/windows/sign-staged.cmake)
+endif()
+
 set(CPACK_GENERATOR ZIP)
 set(CPACK_PACKAGE_NAME nimbo)
 set(CPACK_PACKAGE_VERSION ${NIMBO_EFFECTIVE_VERSION})

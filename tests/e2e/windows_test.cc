@@ -14,7 +14,10 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <string>
+#include <vector>
 
+#include "e2e/emulator_process.h"
 #include "e2e/platform_methods.h"
 #include "e2e/process.h"
 #include "support/connect_proxy.h"
@@ -309,6 +312,69 @@ TEST_F(TrustStoreTest, BothConnectionsTrustWhatTheUsersRootStoreTrusts) {
   EXPECT_EQ(both.status, 0) << both.out << both.err;
   EXPECT_EQ(server_.calls().size(), 1u);
 }
+
+// The version resource of each shipped program as Windows reads it for File Explorer's
+// Properties and a file's VersionInfo: the texts name the program and carry the build's version;
+// the numeric versions are its UTC date and time as year, month and day, hour and minute, second.
+struct ShippedProgram {
+  std::string name;
+  std::string (*path)();
+  std::string description;
+};
+
+class VersionResourceTest : public ::testing::TestWithParam<ShippedProgram> {};
+
+TEST_P(VersionResourceTest, NamesTheProgramAndCarriesTheBuildsVersion) {
+  const ShippedProgram& program = GetParam();
+  const std::string path = program.path();
+  DWORD ignored = 0;
+  const DWORD size = GetFileVersionInfoSizeA(path.c_str(), &ignored);
+  ASSERT_GT(size, 0u) << path << " has no version resource";
+  std::vector<char> info(size);
+  ASSERT_TRUE(GetFileVersionInfoA(path.c_str(), 0, size, info.data()));
+
+  auto text = [&info](const std::string& name) -> std::string {
+    char* value = nullptr;
+    UINT length = 0;
+    const std::string key = "\\StringFileInfo\\040904B0\\" + name;
+    if (!VerQueryValueA(info.data(), key.c_str(), reinterpret_cast<void**>(&value), &length)) {
+      return "(none)";
+    }
+    return std::string(value, length > 0 ? length - 1 : 0);  // without the closing NUL
+  };
+  const std::string version = NIMBO_TEST_VERSION;
+  EXPECT_EQ(text("ProductName"), "nimbo");
+  EXPECT_EQ(text("CompanyName"), "Gridara");
+  EXPECT_EQ(text("FileDescription"), program.description);
+  EXPECT_EQ(text("InternalName"), program.name);
+  EXPECT_EQ(text("OriginalFilename"), program.name + ".exe");
+  EXPECT_EQ(text("FileVersion"), version);
+  EXPECT_EQ(text("ProductVersion"), version);
+
+  VS_FIXEDFILEINFO* fixed = nullptr;
+  UINT length = 0;
+  ASSERT_TRUE(VerQueryValueA(info.data(), "\\", reinterpret_cast<void**>(&fixed), &length));
+  ASSERT_EQ(fixed->dwSignature, 0xFEEF04BDu);
+  // 20191029.144741.87a7d78768 -> 2019.1029.1447.41
+  ASSERT_GE(version.size(), 15u);
+  const DWORD year = std::stoul(version.substr(0, 4));
+  const DWORD month_day = std::stoul(version.substr(4, 4));
+  const DWORD hour_minute = std::stoul(version.substr(9, 4));
+  const DWORD second = std::stoul(version.substr(13, 2));
+  EXPECT_EQ(fixed->dwFileVersionMS, year << 16 | month_day);
+  EXPECT_EQ(fixed->dwFileVersionLS, hour_minute << 16 | second);
+  EXPECT_EQ(fixed->dwProductVersionMS, fixed->dwFileVersionMS);
+  EXPECT_EQ(fixed->dwProductVersionLS, fixed->dwFileVersionLS);
+  EXPECT_EQ(fixed->dwFileType, static_cast<DWORD>(VFT_APP));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    ShippedPrograms, VersionResourceTest,
+    ::testing::Values(ShippedProgram{"nimbo", NimboBinary,
+                                     "nimbo, the Gridara command-line client"},
+                      ShippedProgram{"nimbo-emulator", EmulatorBinary,
+                                     "nimbo-emulator, the local API service for development and "
+                                     "tests"}));
 
 }  // namespace
 }  // namespace nimbo::testing
