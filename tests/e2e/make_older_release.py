@@ -1,8 +1,8 @@
 #!/usr/bin/env python3
 """Turns a copy of a Windows program into the same program of an older release, for the upgrade
-test: every copy of the version text (ASCII, and UTF-16 in the version resource) becomes the
-older version, of the same length, and the version resource's numeric file and product version
-become the older release's.
+test: every copy of the version text that the file holds (UTF-16 in the version resource, ASCII
+where the compiler kept one) becomes the older version, of the same length, and the version
+resource's numeric file and product version become the older release's.
 
 Usage: make_older_release.py <program.exe> <version> <older version> <older file version a.b.c.d>
 """

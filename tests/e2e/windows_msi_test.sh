@@ -67,7 +67,9 @@ products() {
 }
 
 # Installed: exactly the staged files, the folder once on PATH after the user's own entries, one
-# product of this version, and `nimbo version` through PATH prints it.
+# product of this version, and `nimbo version` through PATH prints it (not checked for the older
+# release, whose programs print the build's version: the compiler leaves no copy of that text to
+# rewrite).
 check_installed() {  # <version> <MSI product version> <product code> <staged files>
   diff -r "$4" "$install_dir" >"$work/diff" ||
     fail "the installed files differ from the staged ones: $(cat "$work/diff")"
@@ -80,13 +82,16 @@ check_installed() {  # <version> <MSI product version> <product code> <staged fi
   [[ "$listed" != *$'\n'* ]] || fail "more than one product is installed: $listed"
   [[ "$listed" == *"{$3}|$2|Gridara|nimbo $1|0x1|MsiExec.exe /X{$3}" ]] ||
     fail "the Apps & features entry is \"$listed\""
-  local out
-  out=$(version_through_path)
-  [ "$out" = "CLI version: $1" ] || fail "cmd /c nimbo version printed \"$out\""
+  if [ "$1" = "$version" ]; then
+    local out
+    out=$(version_through_path)
+    [ "$out" = "CLI version: $1" ] || fail "cmd /c nimbo version printed \"$out\""
+  fi
 }
 
 # An older release of the same programs, older.msi: the build's version with its date and time
-# set to 2000-01-01 00:00:00, which keeps its length.
+# set to 2000-01-01 00:00:00, which keeps its length, in the programs' version resources and in
+# the installer.
 make_older_msi() {
   older=20000101.000000.${version:16}
   if [ "${version:0:16}" \< "20000101.000001." ]; then
