@@ -61,7 +61,9 @@ TEST(ProtoToIndentedJson, LaysOutTheJsonMappingInDeclarationOrder) {
             "    \"eu\",\n"
             "    \"us\"\n"
             "  ],\n"
-            "  \"parent\": {}\n"
+            "  \"parent\": {\n"
+            "\n"
+            "  }\n"
             "}");
 }
 
@@ -96,6 +98,35 @@ TEST(ProtoToJson, ReportsWhatTheMappingRefuses) {
             "Invalid Any, its value is no nimbo.log.testdata.Deployment message.");
 }
 
+// A duration's seconds and nanos have one sign; protobuf's printer wrote "1.-00000005s" for
+// positive seconds with negative nanos.
+TEST(ProtoToJson, RefusesADurationWhoseSecondsAndNanosDisagreeInSign) {
+  const struct {
+    int64_t seconds;
+    int32_t nanos;
+    const char* error;
+    const char* json;
+  } cases[] = {
+      {1, -5, "Duration nanos is negative, but seconds is positive for field: lifetime", ""},
+      {-1, 5, "Duration nanos is non-negative, but seconds is negative for field: lifetime", ""},
+      {0, -5, "", R"({"lifetime":"-0.000000005s"})"},
+      {-1, -5, "", R"({"lifetime":"-1.000000005s"})"},
+      {1, 5, "", R"({"lifetime":"1.000000005s"})"},
+  };
+  for (const auto& c : cases) {
+    Deployment d;
+    d.mutable_lifetime()->set_seconds(c.seconds);
+    d.mutable_lifetime()->set_nanos(c.nanos);
+    std::string json;
+    EXPECT_EQ(ProtoToJson(d, &json).text(), c.error) << c.seconds << " " << c.nanos;
+    if (*c.error == '\0') {
+      EXPECT_EQ(json, c.json);
+    }
+    std::string indented;
+    EXPECT_EQ(ProtoToIndentedJson(d, &indented).text(), c.error) << c.seconds << " " << c.nanos;
+  }
+}
+
 // What the tool printed when protobuf's own JSON printer made the text: the printer's output
 // read back and laid out by the tool's writer (indented, or compact as `--json` sorts it), or
 // the printer's refusal.
@@ -111,8 +142,7 @@ Printed ByProtobufPrinter(const google::protobuf::Message& message) {
       message, &json, google::protobuf::util::JsonPrintOptions());
   if (!status.ok()) return {"", "", std::string(status.message())};
   const auto value = nlohmann::ordered_json::parse(json);
-  return {value.is_object() && value.empty() ? "{\n\n}" : text::WriteIndentedJson(value),
-          text::WriteJson(nlohmann::json::parse(json)), ""};
+  return {text::WriteIndentedJson(value), text::WriteJson(nlohmann::json::parse(json)), ""};
 }
 
 Printed ByMapping(const google::protobuf::Message& message) {
