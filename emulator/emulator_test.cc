@@ -201,15 +201,30 @@ TEST_F(EmulatorSlowOperationTest, DeleteBeforeTheStartFinishesFailsTheCreateOper
   EXPECT_EQ(stopped.status(), dep::Deployment::STOPPED);
 }
 
-TEST_F(EmulatorTest, PagingOverAThousandDeploymentsLosesAndRepeatsNone) {
-  if (testing::RunningUnderWine()) {
-    // Under Wine on a loaded machine, a few of a thousand calls between two Wine endpoints fail
-    // (seen in CI beside clang-tidy, never alone); the emulator passes this test on Linux.
-    GTEST_SKIP() << "bursts of calls between two Wine endpoints fail now and then under load";
+// Bursts of calls from this process to its own emulator.
+class EmulatorBurstTest : public EmulatorTest {
+ protected:
+  void SetUp() override {
+    if (testing::RunningUnderWine()) {
+      // Under Wine 8.0 on a loaded machine, gRPC connections between two endpoints that both
+      // run under Wine break now and then during a burst: the calls in flight fail with UNKNOWN
+      // "Stream removed", some that follow with UNAVAILABLE "Endpoint read failed", "End of TCP
+      // stream" or "WSA Error" (here: 6 of 240 calls in 1 of 12 runs of the 120 creates). The
+      // emulator's code plays no part: tests/wine/loopback_burst.cc, a plain echo service,
+      // loses calls the same way (6 threads x 500 calls: 6 to 521 lost in 4 of 11 runs with
+      // server and client in one process, 9 or 10 in 2 of 10 runs with them in two Wine
+      // processes), and none with either end on Linux (5 runs).
+      GTEST_SKIP() << "gRPC calls between two Wine endpoints are lost in bursts";
+    }
+    EmulatorTest::SetUp();
   }
+};
+
+TEST_F(EmulatorBurstTest, PagingOverAThousandDeploymentsLosesAndRepeatsNone) {
   for (int i = 0; i < 1000; ++i) {
     Operation op;
-    ASSERT_TRUE(Create("big", fmt::format("dep_{:04}", i), &op).ok());
+    const grpc::Status status = Create("big", fmt::format("dep_{:04}", i), &op);
+    ASSERT_TRUE(status.ok()) << i << ": " << status.error_code() << " " << status.error_message();
   }
   CreateRunning("other", "dep_0000");  // another project's stays out
 
@@ -575,12 +590,7 @@ TEST_F(EmulatorTest, ALaunchConfigOverTheReceiveLimitIsResourceExhausted) {
   EXPECT_EQ(CreateRunning("proj", "huge").name(), "huge");
 }
 
-TEST_F(EmulatorTest, ConcurrentClientsGetDistinctIdsAndOneWinnerPerName) {
-  if (testing::RunningUnderWine()) {
-    // Under Wine on a loaded machine, a few of a thousand calls between two Wine endpoints fail
-    // (seen in CI beside clang-tidy, never alone); the emulator passes this test on Linux.
-    GTEST_SKIP() << "bursts of calls between two Wine endpoints fail now and then under load";
-  }
+TEST_F(EmulatorBurstTest, ConcurrentClientsGetDistinctIdsAndOneWinnerPerName) {
   constexpr int kThreads = 6, kEach = 20;
   std::vector<std::thread> threads;
   std::vector<std::vector<std::string>> started(kThreads);
@@ -589,8 +599,15 @@ TEST_F(EmulatorTest, ConcurrentClientsGetDistinctIdsAndOneWinnerPerName) {
     threads.emplace_back([&, t] {
       for (int i = 0; i < kEach; ++i) {
         Operation op;
-        if (Create("proj", fmt::format("t{}_d{}", t, i), &op).ok()) started[t].push_back(op.name());
-        if (Create("proj", "contested", &op).ok()) ++contested_wins;
+        grpc::Status status = Create("proj", fmt::format("t{}_d{}", t, i), &op);
+        EXPECT_TRUE(status.ok()) << status.error_code() << " " << status.error_message();
+        if (status.ok()) started[t].push_back(op.name());
+        status = Create("proj", "contested", &op);
+        if (status.ok()) {
+          ++contested_wins;
+        } else {
+          EXPECT_EQ(status.error_code(), StatusCode::ALREADY_EXISTS) << status.error_message();
+        }
       }
     });
   }

@@ -41,9 +41,11 @@ TEST_P(InterruptTest, InterruptDuringAWaitIsRecordedWakesTheSleeperAndRunsTheCal
   }
 
   EXPECT_EQ(wait.Signal(), GetParam());
+  // Returns at once; the margin is for a loaded machine, and only a pause that ran its course
+  // exceeds it.
   const Clock::time_point start = Clock::now();
-  SleepUnlessInterrupted(seconds(10));
-  EXPECT_LT(Clock::now() - start, seconds(1));
+  SleepUnlessInterrupted(seconds(60));
+  EXPECT_LT(Clock::now() - start, seconds(30));
   EXPECT_EQ(calls.load(), 1);
 }
 

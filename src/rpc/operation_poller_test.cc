@@ -3,7 +3,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <future>
+#include <memory>
 #include <optional>
 #include <sstream>
 #include <variant>
@@ -251,26 +253,31 @@ TEST_P(InterruptedWaitTest, NameWithALineBreakStaysOnTheWarningsLine) {
             Yellow("Stopped waiting for operation op\\nFAKE: success; it goes on in the service."));
 }
 
+// The server holds the poll until the test has seen the wait end, so the wait can only end by
+// cancelling it, however slow the machine. If it were not cancelled, the server would answer
+// after a minute and the test would fail then.
 TEST_P(InterruptedWaitTest, SignalCancelsThePollInFlight) {
   std::promise<void> release;
   std::shared_future<void> released = release.get_future().share();
+  auto answered = std::make_shared<std::atomic<bool>>(false);
   testing::FakeGrpcServer server;
-  server.Handle("/google.longrunning.Operations/GetOperation",
-                [released, signo = GetParam()](const testing::ReceivedCall&, std::string*) {
-                  testing::InterruptSelf(signo);
-                  released.wait_for(10s);  // longer than the test may take
-                  return grpc::Status::OK;
-                });
+  server.Handle(
+      "/google.longrunning.Operations/GetOperation",
+      [released, answered, signo = GetParam()](const testing::ReceivedCall&, std::string*) {
+        testing::InterruptSelf(signo);
+        released.wait_for(60s);
+        *answered = true;
+        return grpc::Status::OK;
+      });
   ConnectedOperations ops(server.target());
 
-  const auto start = std::chrono::steady_clock::now();
   const auto result = Follow(ops);
+  EXPECT_FALSE(*answered) << "the wait ended only when the server answered";
+  release.set_value();
   ASSERT_TRUE(std::holds_alternative<int>(result));
   EXPECT_EQ(std::get<int>(result), ExpectedStatus());
-  EXPECT_LT(std::chrono::steady_clock::now() - start, 3s);
   EXPECT_EQ(err_.str(), stopped_);
   EXPECT_EQ(out_.str(), "");
-  release.set_value();
 }
 
 }  // namespace

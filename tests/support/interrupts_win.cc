@@ -8,6 +8,9 @@ namespace nimbo::testing {
 namespace {
 
 // A console that this process has to itself: a Ctrl-C on it reaches no other test process.
+// Under Wine 8.0 on a loaded machine, a process that sent itself a Ctrl-C this way may take
+// seconds, now and then minutes, to end after main returns; tests/wine/console_interrupt_win.cc
+// shows that with nothing of ours.
 void OwnConsole() {
   static const bool kDone = [] {
     const HANDLE in = GetStdHandle(STD_INPUT_HANDLE);
