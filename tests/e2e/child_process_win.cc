@@ -4,6 +4,7 @@
 #include <cctype>
 #include <condition_variable>
 #include <csignal>
+#include <cstdio>
 #include <mutex>
 #include <stdexcept>
 #include <thread>
@@ -171,9 +172,17 @@ ChildProcess::ChildProcess(const std::string& program, const std::vector<std::st
     startup.hStdInput = Inheritable(in_read);
     startup.hStdOutput = Inheritable(out_write);
     startup.hStdError = Inheritable(err_write);
-    started = CreateProcessA(program.c_str(), command_line.data(), nullptr, nullptr, TRUE, 0,
-                             environment.data(),
-                             options.cwd.empty() ? nullptr : options.cwd.c_str(), &startup, &info);
+    // Wine's process start has failed with ERROR_INTERNAL_ERROR about once in 600 starts on a
+    // loaded machine, with no process made: the program had not run. Such a start is made again
+    // (and said on standard error); any other failure, or a program that runs and fails, is not.
+    for (int attempt = 1;; ++attempt) {
+      started = CreateProcessA(
+          program.c_str(), command_line.data(), nullptr, nullptr, TRUE, 0, environment.data(),
+          options.cwd.empty() ? nullptr : options.cwd.c_str(), &startup, &info);
+      if (started || GetLastError() != ERROR_INTERNAL_ERROR || attempt == 3) break;
+      std::fprintf(stderr, "child process: starting %s failed with error 1359 (attempt %d)\n",
+                   program.c_str(), attempt);
+    }
     CloseHandle(in_read);
     CloseHandle(out_write);
     CloseHandle(err_write);
