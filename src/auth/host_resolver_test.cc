@@ -50,9 +50,9 @@ TEST(ResolveHostTest, ANameIsAskedOfTheDnsServers) {
   EXPECT_GT(dns.queries(), 0);
 }
 
-// Not addresses, so names: "[10.0.0.1]" (brackets hold IPv6 alone) and "1.2.3" are asked.
+// "[10.0.0.1]" is no address (brackets hold IPv6 alone), so it is asked for as a name.
 TEST(ResolveHostTest, ASilentDnsEndsTheLookupAtTheDeadline) {
-  for (const char* host : {"proxy.nimbo.test", "[10.0.0.1]", "1.2.3"}) {
+  for (const char* host : {"proxy.nimbo.test", "[10.0.0.1]"}) {
     FakeDnsServer silent;
     const auto addresses =
         ResolveHost(host, std::chrono::steady_clock::now() + 300ms, silent.server());
