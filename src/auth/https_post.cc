@@ -18,6 +18,7 @@
 
 #include "auth/basic_auth.h"
 #include "auth/host_resolver.h"
+#include "auth/tls_policy.h"
 #include "auth/trusted_roots.h"
 #include "base/result.h"
 #include "base/system_error_text.h"
@@ -183,10 +184,10 @@ Result<HttpsResponse> Exchange(const HttpsUrl& url,
   if (options.timeout <= std::chrono::milliseconds::zero()) return fail(timed_out);
   asio::io_context ioc;
   ssl::context tls(ssl::context::tls_client);
-  // The refresh token travels over this connection: nothing older than TLS 1.2, as for the
-  // gRPC channel.
-  if (SSL_CTX_set_min_proto_version(tls.native_handle(), TLS1_2_VERSION) != 1) {
-    return fail("cannot set up TLS: no TLS 1.2");
+  // The refresh token travels over this connection: the same versions and ciphers as the gRPC
+  // channel's.
+  if (!ApplyTlsPolicy(tls.native_handle())) {
+    return fail("cannot set up TLS: OpenSSL refuses the TLS policy");
   }
   error_code ec;
   Result<std::string> pem = LoadTrustedRoots(options.roots_file);
@@ -209,7 +210,8 @@ Result<HttpsResponse> Exchange(const HttpsUrl& url,
   const std::string& dial_host = proxy ? proxy->host : url.host;
   const std::string& dial_port = proxy ? proxy->port : url.port;
   const std::string via = proxy ? "proxyconnect tcp: " : "";
-  const Result<std::vector<asio::ip::address>> addresses = ResolveHost(dial_host, deadline);
+  const Result<std::vector<asio::ip::address>> addresses =
+      ResolveHost(dial_host, deadline, options.dns_servers);
   if (!addresses.ok()) {
     if (std::chrono::steady_clock::now() >= deadline) return fail(timed_out);
     return fail(fmt::format("{}dial tcp: lookup {}: {}", via, dial_host,
@@ -254,6 +256,7 @@ Result<HttpsResponse> Exchange(const HttpsUrl& url,
   http::request<http::string_body> request{http::verb::post, url.target, 11};
   request.set(http::field::host, url.host_header);
   request.set(http::field::content_type, "application/x-www-form-urlencoded");
+  if (!options.user_agent.empty()) request.set(http::field::user_agent, options.user_agent);
   for (const auto& [name, value] : headers) request.set(name, value);
   request.body() = body;
   request.prepare_payload();

@@ -20,6 +20,10 @@ struct HttpsOptions {
   std::chrono::milliseconds timeout = std::chrono::seconds(60);
   // Whether the connection goes through a proxy (with an HTTP CONNECT tunnel), and which.
   ProxySettings proxies;
+  // The User-Agent header; empty: none.
+  std::string user_agent;
+  // The DNS servers to ask ("127.0.0.1:5353"), instead of the system's; for tests.
+  std::string dns_servers;
 };
 
 struct HttpsResponse {
@@ -32,7 +36,7 @@ struct HttpsResponse {
 };
 
 // POSTs `body` as application/x-www-form-urlencoded to an https URL, with the extra
-// `headers`, over one fresh TLS connection of version 1.2 or later. The server must present a
+// `headers`, over one fresh TLS connection that follows ApplyTlsPolicy. The server must present a
 // certificate for the URL's host (name or IP address) that chains to the trusted roots. Any
 // HTTP status is a response; only failing to get one is an error, worded
 // `Post "<url>": <reason>`.

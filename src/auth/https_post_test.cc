@@ -2,11 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include "support/connect_proxy.h"
 #include "support/environment.h"
+#include "support/fake_dns_server.h"
 #include "support/fake_token_endpoint.h"
 #include "support/local_ports.h"
 #include "support/temp_dir.h"
 #include "support/test_certificates.h"
+#include "support/tls_suite.h"
 
 namespace nimbo::auth {
 namespace {
@@ -27,8 +30,10 @@ TEST(HttpsPostTest, PostsTheFormToANamedHostAndReturnsAnyStatus) {
   });
   const std::string url = "https://localhost:" + std::to_string(endpoint.port()) + "/p/t?q=1";
 
-  const Result<HttpsResponse> response = HttpsPostForm(
-      url, {{"Authorization", "Basic eDp5"}}, "a=1&b=%0A", Trusting(TestCertificates::Trusted()));
+  HttpsOptions options = Trusting(TestCertificates::Trusted());
+  options.user_agent = "nimbo/1.2 (linux; amd64)";
+  const Result<HttpsResponse> response =
+      HttpsPostForm(url, {{"Authorization", "Basic eDp5"}}, "a=1&b=%0A", options);
 
   ASSERT_TRUE(response.ok()) << response.error().text();
   EXPECT_EQ(response->StatusText(), "503 Service Unavailable");
@@ -40,7 +45,60 @@ TEST(HttpsPostTest, PostsTheFormToANamedHostAndReturnsAnyStatus) {
   EXPECT_EQ(requests[0].headers.at("host"), "localhost:" + std::to_string(endpoint.port()));
   EXPECT_EQ(requests[0].headers.at("content-type"), "application/x-www-form-urlencoded");
   EXPECT_EQ(requests[0].headers.at("authorization"), "Basic eDp5");
+  EXPECT_EQ(requests[0].headers.at("user-agent"), "nimbo/1.2 (linux; amd64)");
   EXPECT_EQ(requests[0].body, "a=1&b=%0A");
+}
+
+ProxySettings ProxyAt(const std::string& url) {
+  return ProxySettings::FromEnvironment([url](const std::string& name) {
+    return name == "HTTPS_PROXY" ? std::optional<std::string>(url) : std::nullopt;
+  });
+}
+
+// Where DNS never answers (behind a mandatory proxy, say), a host or a proxy given by its IP
+// address is still reached: an address is never looked up.
+TEST(HttpsPostTest, AnAddressIsDialledWithoutAskingTheDns) {
+  FakeTokenEndpoint endpoint;
+  testing::ConnectProxy proxy;
+  testing::ConnectProxy refusing(407);
+  const std::string port = std::to_string(endpoint.port());
+  const std::string proxied_url = "https://" + std::string(testing::kProxiedHost) + ":" + port;
+  const std::string refusing_address = refusing.url().substr(std::string("http://").size());
+  const struct {
+    std::string url;
+    std::string proxy;
+    std::string want;  // the status, or the error
+  } cases[] = {
+      {"https://127.0.0.1:" + port + "/t", "", "200 OK"},
+      {proxied_url + "/t", proxy.url(), "200 OK"},
+      {proxied_url + "/t", refusing.url(),
+       "Post \"" + proxied_url + "/t\": proxyconnect tcp: " + refusing_address +
+           " refused the tunnel to " + std::string(testing::kProxiedHost) + ":" + port +
+           ": 407 Refused"},
+  };
+  for (const auto& c : cases) {
+    testing::FakeDnsServer silent;
+    HttpsOptions options = Trusting(TestCertificates::Trusted());
+    options.dns_servers = silent.server();
+    options.proxies = ProxyAt(c.proxy);
+    options.timeout = std::chrono::seconds(5);  // only a lookup would run out of it
+    const Result<HttpsResponse> response = HttpsPostForm(c.url, {}, "", options);
+    EXPECT_EQ(response.ok() ? response->StatusText() : response.error().text(), c.want) << c.url;
+    EXPECT_EQ(silent.queries(), 0) << c.url;
+  }
+}
+
+// The token request offers the suites of the TLS policy, as the gRPC channel does.
+TEST(HttpsPostTest, AgreesOnEverySuiteOfTheTlsPolicyAndNoOther) {
+  for (const testing::TlsSuiteCase& c : testing::PolicySuiteCases()) {
+    const TestCertificates& certs = testing::CertificatesWithKey(c.key);
+    FakeTokenEndpoint endpoint(certs, c.suite);
+    const std::string url = "https://localhost:" + std::to_string(endpoint.port()) + "/t";
+    const Result<HttpsResponse> response = HttpsPostForm(url, {}, "", Trusting(certs));
+    EXPECT_EQ(response.ok(), c.accepted)
+        << c.suite.name << ": " << (response.ok() ? "accepted" : response.error().text());
+    EXPECT_EQ(endpoint.requests().size(), c.accepted ? 1u : 0u) << c.suite.name;
+  }
 }
 
 TEST(HttpsPostTest, RefusesServersItCannotVerify) {

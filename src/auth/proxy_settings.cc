@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <array>
 #include <boost/asio/ip/address.hpp>
 #include <boost/asio/ip/network_v4.hpp>
 #include <boost/asio/ip/network_v6.hpp>
@@ -127,6 +128,13 @@ Result<Proxy> ParseProxy(std::string_view value) {
   if (scheme_end != std::string_view::npos) {
     const std::string scheme = text::AsciiLower(rest.substr(0, scheme_end));
     if (scheme != "http") {
+      // What precedes "://" may be user information instead (a password holding "://" in a
+      // value without a scheme): only a known scheme is named.
+      constexpr std::array<std::string_view, 5> kKnown = {"https", "socks4", "socks4a", "socks5",
+                                                          "socks5h"};
+      if (std::find(kKnown.begin(), kKnown.end(), scheme) == kKnown.end()) {
+        return Error::New("its scheme is not http, and only an http:// proxy can tunnel");
+      }
       return Error::Format("its scheme is \"{}\", and only an http:// proxy can tunnel", scheme);
     }
     rest.remove_prefix(scheme_end + 3);

@@ -82,6 +82,23 @@ INSTANTIATE_TEST_SUITE_P(
                   "443",
                   "error: HTTPS_PROXY does not hold a usable proxy address: its scheme is "
                   "\"socks5\", and only an http:// proxy can tunnel"},
+        ProxyCase{{{"HTTPS_PROXY", "HTTPS://proxy:3128"}},
+                  "api.grid.example",
+                  "443",
+                  "error: HTTPS_PROXY does not hold a usable proxy address: its scheme is "
+                  "\"https\", and only an http:// proxy can tunnel"},
+        // Before "://" may stand user information (no scheme, and "://" in the password), so
+        // only a known scheme is named.
+        ProxyCase{{{"HTTPS_PROXY", "user:s3://cret@proxy:3128"}},
+                  "api.grid.example",
+                  "443",
+                  "error: HTTPS_PROXY does not hold a usable proxy address: its scheme is not "
+                  "http, and only an http:// proxy can tunnel"},
+        ProxyCase{{{"HTTPS_PROXY", "s3cret://@proxy:3128"}},
+                  "api.grid.example",
+                  "443",
+                  "error: HTTPS_PROXY does not hold a usable proxy address: its scheme is not "
+                  "http, and only an http:// proxy can tunnel"},
         ProxyCase{{{"https_proxy", "http://proxy:3128/path"}},
                   "api.grid.example",
                   "443",

@@ -55,7 +55,7 @@ Result<Token> RefreshTokenSource::GetToken() {
     }
   }
   if (!response.ok()) return response.error();
-  Result<Token> answer = TokenFromResponse(*response, now_());
+  Result<Token> answer = TokenFromResponse(*response, now_(), Secrets());
   if (!answer.ok()) return answer.error();
   if (!known) styles_->Remember(config_.token_url, style);
   Token token = *std::move(answer);
@@ -67,14 +67,21 @@ Result<Token> RefreshTokenSource::GetToken() {
   return token;
 }
 
+std::vector<std::string> RefreshTokenSource::Secrets() const {
+  return {config_.client_secret, refresh_token_, ClientCredentials()};
+}
+
+std::string RefreshTokenSource::ClientCredentials() const {
+  return FormEscape(config_.client_id) + ":" + FormEscape(config_.client_secret);
+}
+
 Result<HttpsResponse> RefreshTokenSource::Post(AuthStyle style,
                                                std::chrono::milliseconds timeout) const {
   std::vector<std::pair<std::string, std::string>> fields = {{"grant_type", "refresh_token"},
                                                              {"refresh_token", refresh_token_}};
   std::vector<std::pair<std::string, std::string>> headers;
   if (style == AuthStyle::kInHeader) {
-    headers.emplace_back("Authorization", BasicAuthorization(FormEscape(config_.client_id) + ":" +
-                                                             FormEscape(config_.client_secret)));
+    headers.emplace_back("Authorization", BasicAuthorization(ClientCredentials()));
   } else {
     if (!config_.client_id.empty()) fields.emplace_back("client_id", config_.client_id);
     if (!config_.client_secret.empty()) fields.emplace_back("client_secret", config_.client_secret);

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "auth/https_post.h"
 #include "auth/oauth_config.h"
@@ -48,6 +49,10 @@ class RefreshTokenSource final : public TokenSource {
 
  private:
   Result<HttpsResponse> Post(AuthStyle style, std::chrono::milliseconds timeout) const;
+  // "id:secret", each form-encoded, as HTTP Basic authentication sends them.
+  std::string ClientCredentials() const;
+  // What a request carries that no error may show.
+  std::vector<std::string> Secrets() const;
 
   const OAuthConfig config_;
   const HttpsOptions https_;

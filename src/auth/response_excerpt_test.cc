@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 namespace nimbo::auth {
 namespace {
@@ -26,6 +27,55 @@ TEST(ResponseExcerptTest, RedactsTheValuesOfSecretsInEveryCommonForm) {
       {"", ""},
   };
   for (const auto& c : cases) EXPECT_EQ(ResponseExcerpt(c.text), c.want) << c.text;
+}
+
+// Echoed requests: headers and credentials in the forms a gateway's error page shows them.
+TEST(ResponseExcerptTest, RedactsAuthorizationHeadersAndCredentials) {
+  const struct {
+    std::string text;
+    std::string want;
+  } cases[] = {
+      {"POST /t HTTP/1.1\r\nAuthorization: Basic Y2xpOnMz\r\nHost: h\r\n",
+       "POST /t HTTP/1.1\r\nAuthorization: [redacted]\r\nHost: h\r\n"},
+      {"proxy-authorization: Negotiate abc def\nnext", "proxy-authorization: [redacted]\nnext"},
+      {R"({"headers":{"Authorization":["Bearer x.y.z"],"Accept":"*/*"}})",
+       R"({"headers":{"Authorization":[[redacted]],"Accept":"*/*"}})"},
+      {"<td>authorization</td><td>Basic Y2xpOnMzY3IzdA==</td>",
+       "<td>authorization</td><td>Basic [redacted]</td>"},
+      {"sent Bearer eyJhbGciOiJIUzI1NiJ9.e30.sig and BASIC dXNlcjpwYXNz",
+       "sent Bearer [redacted] and BASIC [redacted]"},
+      // Words of a sentence and parameters of a challenge are no credentials.
+      {"Bearer token expired; Basic authentication failed",
+       "Bearer token expired; Basic authentication failed"},
+      {R"(WWW-Authenticate: Bearer realm="api", error="invalid_token")",
+       R"(WWW-Authenticate: Bearer realm="api", error="invalid_token")"},
+      {"the authorization server is down", "the authorization server is down"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(ResponseExcerpt(c.text), c.want) << c.text;
+}
+
+// The secrets a request carried, in every form an echo may give them, wherever they appear.
+TEST(ResponseExcerptTest, RedactsTheGivenSecretsInEveryEchoedForm) {
+  const std::vector<std::string> secrets = {"s3cr3t/client+secret", "r3fresh token\n",
+                                            "corvane_cli:s3cr3t%2Fclient%2Bsecret", "ab"};
+  const struct {
+    std::string text;
+    std::string want;
+  } cases[] = {
+      {"your secret s3cr3t/client+secret is wrong", "your secret [redacted] is wrong"},
+      {"echo: s3cr3t%2Fclient%2Bsecret.", "echo: [redacted]."},
+      {"echo: s3cr3t%2fclient%2bsecret.", "echo: [redacted]."},
+      {"token=r3fresh+token%0A&x=1", "token=[redacted]&x=1"},
+      {"token=r3fresh%20token%0A&x=1", "token=[redacted]&x=1"},
+      {R"({"got":"r3fresh token\n"})", R"({"got":"[redacted]"})"},
+      {"<pre>r3fresh token</pre>", "<pre>[redacted]</pre>"},
+      // Base64 of "corvane_cli:s3cr3t%2Fclient%2Bsecret".
+      {"creds Y29ydmFuZV9jbGk6czNjcjN0JTJGY2xpZW50JTJCc2VjcmV0", "creds [redacted]"},
+      {"cr3ds=Y29ydmFuZV9jbGk6czNjcjN0JTJGY2xpZW50JTJCc2VjcmV0;", "cr3ds=[redacted];"},
+      // A secret shorter than kMinLiteralSecretBytes is not searched for.
+      {"about", "about"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(ResponseExcerpt(c.text, secrets), c.want) << c.text;
 }
 
 TEST(ResponseExcerptTest, CutsLongTextsAtACharacterBoundary) {

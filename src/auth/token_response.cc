@@ -60,15 +60,20 @@ std::optional<long long> ExpiresIn(const json& body, std::string* why) {
 }  // namespace
 
 Result<Token> TokenFromResponse(const HttpsResponse& response,
-                                std::chrono::system_clock::time_point now) {
+                                std::chrono::system_clock::time_point now,
+                                const std::vector<std::string>& secrets) {
   const bool failed = response.status < 200 || response.status > 299;
-  const Error status_error = Error::Format("oauth2: cannot fetch token: {}\nResponse: {}",
-                                           response.StatusText(), ResponseExcerpt(response.body));
+  std::vector<std::string> hidden = secrets;
+  const auto excerpt = [&hidden](std::string_view text) { return ResponseExcerpt(text, hidden); };
+  const auto status_error = [&] {
+    return Error::Format("oauth2: cannot fetch token: {}\nResponse: {}", response.StatusText(),
+                         excerpt(response.body));
+  };
   json body = json::parse(response.body, nullptr, /*allow_exceptions=*/false);
   if (body.is_null()) body = json::object();  // a JSON null sets no field
   std::string why = body.is_discarded() ? "the body is not JSON" : "the body is not a JSON object";
   const auto unparsable = [&] {
-    return failed ? status_error : Error::New("oauth2: cannot parse json: " + why);
+    return failed ? status_error() : Error::New("oauth2: cannot parse json: " + why);
   };
   if (!body.is_object()) return unparsable();
 
@@ -82,13 +87,15 @@ Result<Token> TokenFromResponse(const HttpsResponse& response,
   if (!code || !description || !uri || !access || !type || !refresh || !expires_in) {
     return unparsable();
   }
+  // An access token that came with a failure is hidden wherever else the answer repeats it.
+  if (!access->empty()) hidden.push_back(*access);
   if (!code->empty()) {
-    std::string text = "oauth2: " + text::Quote(ResponseExcerpt(*code));
-    if (!description->empty()) text += " " + text::Quote(ResponseExcerpt(*description));
-    if (!uri->empty()) text += " " + text::Quote(ResponseExcerpt(*uri));
+    std::string text = "oauth2: " + text::Quote(excerpt(*code));
+    if (!description->empty()) text += " " + text::Quote(excerpt(*description));
+    if (!uri->empty()) text += " " + text::Quote(excerpt(*uri));
     return Error::New(std::move(text));
   }
-  if (failed) return status_error;
+  if (failed) return status_error();
   if (access->empty()) return Error::New("oauth2: server response missing access_token");
   Token token;
   token.access_token = *access;

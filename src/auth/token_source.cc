@@ -28,7 +28,8 @@ Result<std::string> LocalRefreshTokenFilePath(const EnvLookup& getenv, bool wind
 }
 
 Result<std::shared_ptr<TokenSource>> TokenSourceFromWellKnownLocation(
-    const Io& io, const OAuthConfig& config, std::chrono::nanoseconds request_timeout) {
+    const Io& io, const OAuthConfig& config, std::chrono::nanoseconds request_timeout,
+    const std::string& user_agent) {
   const Result<std::string> path = LocalRefreshTokenFilePath(io.getenv);
   Result<std::string> refresh_token =
       path.ok() ? ReadWholeFile(*path) : Result<std::string>(path.error());
@@ -40,6 +41,7 @@ Result<std::shared_ptr<TokenSource>> TokenSourceFromWellKnownLocation(
   HttpsOptions https;
   https.roots_file = TrustedRootsFile(io.getenv);
   https.proxies = ProxySettings::FromEnvironment(io.getenv);
+  https.user_agent = user_agent;
   https.timeout = std::chrono::ceil<std::chrono::milliseconds>(std::clamp<std::chrono::nanoseconds>(
       request_timeout, std::chrono::nanoseconds::zero(), kMaxTokenRequestTime));
   auto refreshing =

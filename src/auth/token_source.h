@@ -41,12 +41,14 @@ Result<std::string> LocalRefreshTokenFilePath(const EnvLookup& getenv, bool wind
 // tokens come from `config`'s token endpoint and are reused until 10 seconds before they
 // expire. Fails when the file cannot be read:
 // "no local refresh token found; please run `gridctl auth login` to retrieve a copy: <why>".
-// The HTTPS client trusts the certificate authorities that TrustedRootsFile names.
+// The HTTPS client trusts the certificate authorities that TrustedRootsFile names and sends
+// `user_agent` (none when empty).
 // Each token request, with its fallback, ends within `request_timeout`, and never takes more
 // than kMaxTokenRequestTime; a time-out at or below zero has passed already.
 inline constexpr std::chrono::seconds kMaxTokenRequestTime{60};
 Result<std::shared_ptr<TokenSource>> TokenSourceFromWellKnownLocation(
     const Io& io, const OAuthConfig& config = DefaultOauthConfig(),
-    std::chrono::nanoseconds request_timeout = kMaxTokenRequestTime);
+    std::chrono::nanoseconds request_timeout = kMaxTokenRequestTime,
+    const std::string& user_agent = "");
 
 }  // namespace nimbo::auth

@@ -18,14 +18,23 @@
 #include <tuple>
 
 #include "auth/basic_auth.h"
+#include "auth/tls_policy.h"
 #include "auth/trusted_roots.h"
 #include "base/grpc_code.h"
+#include "base/process_environment.h"
 #include "client/lazy_event_engine.h"
 #include "client/san_host_verifier.h"
 #include "text/host_port.h"
 
 namespace nimbo::client {
 namespace {
+
+// The channel's TLS 1.2 cipher suites are the token request's (auth::kTls12CipherSuites); its
+// TLS 1.3 suites are OpenSSL's defaults, which the token request names. gRPC takes its list
+// from GRPC_SSL_CIPHER_SUITES, read once, when the process's first TLS channel or server is
+// made; so it is set while the program starts, before anything can make one.
+[[maybe_unused]] const bool kCipherSuitesSet =
+    SetProcessEnvironmentVariable("GRPC_SSL_CIPHER_SUITES", auth::kTls12CipherSuites);
 
 // Whether gRPC can send the text as the value of a metadata entry; it aborts the process
 // on any other value.

@@ -12,6 +12,8 @@
 #include "support/fake_token_endpoint.h"
 #include "support/local_ports.h"
 #include "support/test_certificates.h"
+#include "support/tls_front.h"
+#include "support/tls_suite.h"
 
 namespace nimbo::client {
 namespace {
@@ -167,6 +169,25 @@ TEST(ConnectionTest, CloudModeRequiresTheHostInASubjectAlternativeName) {
     ASSERT_TRUE(err.grpc_status().has_value()) << san << ": " << err.text();
     EXPECT_EQ(err.grpc_status()->code, 14) << san << ": " << err.text();
     EXPECT_TRUE(server.calls().empty()) << san;
+  }
+}
+
+// The channel offers the suites of the TLS policy, as the token request does; a front that
+// terminates TLS for the service offers one suite alone.
+TEST(ConnectionTest, CloudModeAgreesOnEverySuiteOfTheTlsPolicyAndNoOther) {
+  FakeTokenEndpoint endpoint;
+  FakeGrpcServer server;
+  ServeEcho(server);
+  for (const testing::TlsSuiteCase& c : testing::PolicySuiteCases()) {
+    const TestCertificates& certs = testing::CertificatesWithKey(c.key);
+    const testing::TlsFront front(certs, c.suite, static_cast<uint16_t>(server.port()));
+    auto connection =
+        MustDial({front.target(), true, CloudTokens(endpoint), "nimbo/1", certs.ca_file(), {}});
+
+    const Error err = Echo(*connection);
+
+    EXPECT_EQ(!err, c.accepted) << c.suite.name << ": " << (err ? err.text() : "accepted");
+    EXPECT_EQ(front.handshakes() > 0, c.accepted) << c.suite.name;
   }
 }
 

@@ -5,6 +5,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
 #include <sstream>
 
@@ -14,6 +15,7 @@
 #include "cmds/root.h"
 #include "e2e/nginx_process.h"
 #include "external_protos/corvane/gridara/deployment/v1alpha1/deployment.pb.h"
+#include "globalopts/version.h"
 #include "support/connect_proxy.h"
 #include "support/environment.h"
 #include "support/exit_called.h"
@@ -115,7 +117,9 @@ TEST_F(CloudModeTest, EveryCallCarriesTheBearerTokenFetchedOnceFromTheRefreshTok
     auto auth = call.metadata.find("authorization");
     ASSERT_NE(auth, call.metadata.end());
     EXPECT_EQ(auth->second, "Bearer access-1");
-    EXPECT_THAT(call.metadata.find("user-agent")->second, StartsWith("nimbo/"));
+    // gRPC's own product token follows.
+    EXPECT_THAT(call.metadata.find("user-agent")->second,
+                StartsWith(globalopts::DefaultUserAgent + " grpc-c++/"));
   }
 
   auto requests = tokens_.requests();
@@ -124,8 +128,14 @@ TEST_F(CloudModeTest, EveryCallCarriesTheBearerTokenFetchedOnceFromTheRefreshTok
   EXPECT_EQ(requests[0].target, "/auth/v1/token");
   EXPECT_EQ(requests[0].headers["content-type"], "application/x-www-form-urlencoded");
   EXPECT_THAT(requests[0].headers["authorization"], StartsWith("Basic "));
+  EXPECT_EQ(requests[0].headers["user-agent"], globalopts::DefaultUserAgent);
   // The file's trailing line break is part of the refresh token.
   EXPECT_EQ(requests[0].body, "grant_type=refresh_token&refresh_token=refresh-token%0A");
+}
+
+TEST(UserAgentTest, NamesTheToolItsVersionTheSystemAndTheProcessor) {
+  EXPECT_EQ(globalopts::DefaultUserAgent,
+            "nimbo/" + globalopts::Version + (kWindows ? " (windows; amd64)" : " (linux; amd64)"));
 }
 
 TEST_F(CloudModeTest, RefusedBasicAuthenticationFallsBackToFormFields) {
@@ -211,23 +221,40 @@ TEST_F(CloudModeTest, AnNginxErrorPageKeepsItsLines) {
   EXPECT_TRUE(server_.calls().empty());
 }
 
-// A gateway that echoes the request: neither output mode shows the refresh token or the client
-// secret, and the body is cut short.
+// A gateway that echoes the request: neither output mode shows the refresh token, the client
+// secret or the client's credentials, however the page words them, and the body is cut short.
 TEST_F(CloudModeTest, EchoedRequestInAnErrorBodyShowsNoSecret) {
-  WriteRefreshToken("r3fr35h-t0k3n");
-  tokens_.SetHandler([](const FakeTokenEndpoint::Request& req) {
-    return FakeTokenEndpoint::Response{502, "text/plain", req.body + std::string(1 << 20, '.')};
-  });
-  for (const bool json : {false, true}) {
-    std::vector<std::string> args = {"alpha", "deployment", "list", "-p", "my_project", "--cloud"};
-    if (json) args.push_back("--json");
-    Outcome r = run(args);
-    EXPECT_EQ(r.status, 4);
-    EXPECT_THAT(r.out, HasSubstr("refresh_token=[redacted]"));
-    EXPECT_THAT(r.out, ::testing::Not(HasSubstr("r3fr35h")));
-    EXPECT_THAT(r.out, ::testing::Not(HasSubstr("test-client-secret")));
-    EXPECT_LT(r.out.size(), 1000u);
+  WriteRefreshToken("r3fr35h-t0k3n\n");
+  const std::string basic = "Basic Y29ydmFuZV9jbGlfY2xpZW50X3Rlc3Q6dGVzdC1jbGllbnQtc2VjcmV0";
+  const std::vector<std::function<std::string(const FakeTokenEndpoint::Request&)>> pages = {
+      [](const FakeTokenEndpoint::Request& req) {
+        return "Authorization: " + req.headers.at("authorization") + "\r\n\r\n" + req.body;
+      },
+      // Token and credentials out of their fields, and the client's credentials decoded.
+      [](const FakeTokenEndpoint::Request&) {
+        return std::string(
+            "<p>r3fr35h-t0k3n</p><p>corvane_cli_client_test:test-client-secret "
+            "</p><td>Y29ydmFuZV9jbGlfY2xpZW50X3Rlc3Q6dGVzdC1jbGllbnQtc2VjcmV0</td>");
+      },
+  };
+  for (const auto& page : pages) {
+    tokens_.SetHandler([&page](const FakeTokenEndpoint::Request& req) {
+      return FakeTokenEndpoint::Response{502, "text/plain", page(req) + std::string(1 << 20, '.')};
+    });
+    for (const bool json : {false, true}) {
+      std::vector<std::string> args = {"alpha", "deployment", "list",
+                                       "-p",    "my_project", "--cloud"};
+      if (json) args.push_back("--json");
+      Outcome r = run(args);
+      EXPECT_EQ(r.status, 4);
+      EXPECT_THAT(r.out, HasSubstr("[redacted]"));
+      for (const char* secret : {"r3fr35h", "test-client-secret", "Y29ydmFuZV9jbGlfY2xp"}) {
+        EXPECT_THAT(r.out, ::testing::Not(HasSubstr(secret)));
+      }
+      EXPECT_LT(r.out.size(), 1000u);
+    }
   }
+  EXPECT_EQ(tokens_.requests().front().headers.at("authorization"), basic);
 }
 
 TEST_F(CloudModeTest, EmptyRefreshTokenFileFailsWithoutAskingTheEndpoint) {

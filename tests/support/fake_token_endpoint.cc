@@ -118,7 +118,6 @@ void FakeTokenEndpoint::Impl::Accept() {
 }
 
 FakeTokenEndpoint::FakeTokenEndpoint(const TestCertificates& certs, Tls tls) : impl_(new Impl) {
-  boost::system::error_code ec;
   if (tls == Tls::kOnly11) {
     // An old server: TLS 1.1 at most, with the weak ciphers that allows.
     SSL_CTX* ctx = impl_->tls.native_handle();
@@ -128,6 +127,19 @@ FakeTokenEndpoint::FakeTokenEndpoint(const TestCertificates& certs, Tls tls) : i
       ADD_FAILURE() << "fake token endpoint cannot limit itself to TLS 1.1";
     }
   }
+  Start(certs);
+}
+
+FakeTokenEndpoint::FakeTokenEndpoint(const TestCertificates& certs, const TlsSuite& only)
+    : impl_(new Impl) {
+  if (!OfferOnly(impl_->tls.native_handle(), only)) {
+    ADD_FAILURE() << "fake token endpoint cannot offer " << only.name << " alone";
+  }
+  Start(certs);
+}
+
+void FakeTokenEndpoint::Start(const TestCertificates& certs) {
+  boost::system::error_code ec;
   impl_->tls.use_certificate_chain(asio::buffer(certs.server_cert_pem()), ec);
   if (!ec) impl_->tls.use_private_key(asio::buffer(certs.server_key_pem()), ssl::context::pem, ec);
   if (!ec) impl_->acceptor.open(Tcp::v4(), ec);

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "support/test_certificates.h"
+#include "support/tls_suite.h"
 
 namespace nimbo::testing {
 
@@ -34,6 +35,8 @@ class FakeTokenEndpoint {
 
   explicit FakeTokenEndpoint(const TestCertificates& certs = TestCertificates::Trusted(),
                              Tls tls = Tls::kCurrent);
+  // An endpoint that offers one cipher suite of one TLS version alone.
+  FakeTokenEndpoint(const TestCertificates& certs, const TlsSuite& only);
   ~FakeTokenEndpoint();
   FakeTokenEndpoint(const FakeTokenEndpoint&) = delete;
   FakeTokenEndpoint& operator=(const FakeTokenEndpoint&) = delete;
@@ -56,6 +59,7 @@ class FakeTokenEndpoint {
 
  private:
   struct Impl;
+  void Start(const TestCertificates& certs);
   std::unique_ptr<Impl> impl_;
 };
 

@@ -7,6 +7,7 @@
 #include <openssl/evp.h>
 #include <openssl/pem.h>
 #include <openssl/rand.h>
+#include <openssl/rsa.h>
 #include <openssl/x509.h>
 #include <openssl/x509v3.h>
 
@@ -92,9 +93,10 @@ Certificate Issue(EVP_PKEY* key, const std::string& common_name, X509* issuer, E
 
 }  // namespace
 
-TestCertificates::TestCertificates(std::string_view san) {
+TestCertificates::TestCertificates(std::string_view san, KeyKind server_key_kind) {
   const Key ca_key(EVP_EC_gen("prime256v1"));
-  const Key server_key(EVP_EC_gen("prime256v1"));
+  const Key server_key(server_key_kind == KeyKind::kRsa ? EVP_RSA_gen(2048)
+                                                        : EVP_EC_gen("prime256v1"));
   if (ca_key == nullptr || server_key == nullptr) {
     ADD_FAILURE() << "test certificates: cannot make keys: " << OpensslError();
     return;

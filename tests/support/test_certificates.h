@@ -16,9 +16,13 @@ inline constexpr char kProxiedHost[] = "api.proxied.test";
 // committed.
 class TestCertificates {
  public:
+  // The kind of the server's key, which decides the TLS 1.2 suites it can serve.
+  enum class KeyKind { kEcdsa, kRsa };
+
   // `san` lists the server certificate's subject alternative names in openssl's syntax; empty:
   // none, the name "localhost" only in the subject's common name.
-  explicit TestCertificates(std::string_view san = "DNS:localhost,IP:127.0.0.1");
+  explicit TestCertificates(std::string_view san = "DNS:localhost,IP:127.0.0.1",
+                            KeyKind server_key = KeyKind::kEcdsa);
 
   // The CA that the tool trusts in this process, with a server certificate for localhost,
   // 127.0.0.1 and kProxiedHost: the first call points SSL_CERT_FILE at it
