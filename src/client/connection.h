@@ -44,7 +44,8 @@ class Connection {
   // One unary call of `method_path` ("/package.Service/Method") under `ctx` (its deadline
   // included). In cloud mode the access token is obtained first; if that fails, the call is
   // not sent and fails with Unauthenticated "transport: <why>". Failures carry their status
-  // (see ErrorFromStatus).
+  // (see ErrorFromStatus); an answer that does not decode as `response` is an Internal one of
+  // the kind kUndecodableAnswer.
   Error Call(std::string_view method_path, grpc::ClientContext* ctx,
              const google::protobuf::Message& request, google::protobuf::Message* response) const;
 
@@ -56,7 +57,7 @@ class Connection {
 
 // The failure of a call: it carries the status code and message, and reads
 // "rpc error: code = <CodeName> desc = <message>". Success for an OK status.
-Error ErrorFromStatus(const grpc::Status& status);
+Error ErrorFromStatus(const grpc::Status& status, Error::Kind kind = Error::Kind::kFailure);
 
 // A connection for the options, made without waiting for the server: connection failures
 // surface as the status of the first call. Fails only for options that cannot describe an

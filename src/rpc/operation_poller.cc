@@ -20,6 +20,7 @@ constexpr int kNotFound = 5;
 constexpr int kPermissionDenied = 7;
 constexpr int kResourceExhausted = 8;
 constexpr int kUnimplemented = 12;
+constexpr int kDataLoss = 15;
 constexpr int kUnauthenticated = 16;
 
 // The poll in flight, for the interrupt watcher to cancel.
@@ -92,12 +93,16 @@ class WaitStatus {
 
 bool isUserError(int code) { return code == kNotFound; }
 
-bool IsFinalPollFailure(int code) {
-  switch (code) {
+bool IsFinalPollFailure(const Error& err) {
+  if (!err.grpc_status()) return false;
+  // The same question brings the same answer.
+  if (err.kind() == Error::Kind::kUndecodableAnswer) return true;
+  switch (const int code = err.grpc_status()->code) {
     case kInvalidArgument:
     case kPermissionDenied:
     case kResourceExhausted:
     case kUnimplemented:
+    case kDataLoss:
     case kUnauthenticated:
       return true;
     default:
@@ -128,10 +133,10 @@ Result<google::longrunning::Operation> OperationPoller::Poll(
       io_.Exit(InterruptedExitStatus(signo));
     }
     if (err) {
-      const auto& status = err.grpc_status();
-      if (status && IsFinalPollFailure(status->code)) {
+      if (IsFinalPollFailure(err)) {
+        const Error::GrpcStatus& status = *err.grpc_status();
         return Error::Format("Long running operation failed with error {}: {}",
-                             GrpcCodeName(status->code), text::EscapeLineBreaks(status->message));
+                             GrpcCodeName(status.code), text::EscapeLineBreaks(status.message));
       }
       logger_.Warnf("Failed to get long running operation status: {}",
                     text::EscapeLineBreaks(err.text()));
