@@ -1,10 +1,12 @@
 #pragma once
 
 #include <google/protobuf/message.h>
+#include <grpc/grpc.h>
 #include <grpcpp/channel.h>
 #include <grpcpp/client_context.h>
 #include <grpcpp/support/status.h>
 
+#include <cstddef>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -16,6 +18,10 @@
 #include "base/result.h"
 
 namespace nimbo::client {
+
+// The largest request a Platform API service takes: gRPC's default receive limit, which the
+// services keep. A larger one fails with ResourceExhausted.
+inline constexpr std::size_t kMaxRequestBytes = GRPC_DEFAULT_MAX_RECV_MESSAGE_LENGTH;
 
 struct ClientOptions {
   std::string target;  // host:port
