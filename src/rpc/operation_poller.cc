@@ -9,7 +9,6 @@
 
 #include "base/grpc_code.h"
 #include "base/interrupt.h"
-#include "log/status_line.h"
 #include "text/line_breaks.h"
 
 namespace nimbo::rpc {
@@ -43,15 +42,12 @@ class InFlightPoll {
 
 // While it lives, shows "Waiting for operation <name>… <seconds>s" through the logger once a
 // second, from a thread of its own so that a slow poll does not stop the count. Nothing where
-// the logger shows no status.
+// the logger shows no status. On a narrow terminal the name is cut, never the count.
 class WaitStatus {
  public:
   WaitStatus(log::Logger& logger, const std::string& name) : logger_(logger) {
     if (!logger.ShowsStatus()) return;
-    // Room for the words and the count on one line of 80 columns.
-    constexpr size_t kMaxNameBytes = 48;
-    thread_ = std::thread([this, shown = log::ShortenForStatus(text::EscapeLineBreaks(name),
-                                                               kMaxNameBytes)] { Count(shown); });
+    thread_ = std::thread([this, text = "Waiting for operation " + name] { Count(text); });
   }
   ~WaitStatus() { Stop(); }
   WaitStatus(const WaitStatus&) = delete;
@@ -66,11 +62,11 @@ class WaitStatus {
     }
     wake_.notify_one();
     thread_.join();
-    logger_.Status("");
+    logger_.Status("", "");
   }
 
  private:
-  void Count(const std::string& name) {
+  void Count(const std::string& text) {
     const auto start = std::chrono::steady_clock::now();
     std::unique_lock lock(mu_);
     for (int seconds = 1;; ++seconds) {
@@ -78,7 +74,7 @@ class WaitStatus {
                            [this] { return stopped_; })) {
         return;
       }
-      logger_.Status(fmt::format("Waiting for operation {}\u2026 {}s", name, seconds));
+      logger_.Status(text, fmt::format("\u2026 {}s", seconds));
     }
   }
 
