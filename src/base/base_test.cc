@@ -48,7 +48,7 @@ TEST(HomeInPasswdFileTest, TakesTheHomeFieldOfTheUsersLine) {
 
 TEST(ReadWholeFileTest, ReadsBytesUnchangedAndReportsFailuresLikePathErrors) {
   testing::TempDir tmp;
-  const std::string dir = tmp.path();
+  const std::string& dir = tmp.path();
   std::string bytes("\r\n\n{\0}\r\n", 8);
   const std::string file = tmp.Write("f", bytes);
 
