@@ -11,6 +11,20 @@
 #include "base/result.h"
 
 namespace nimbo::auth {
+namespace {
+
+// The file's content, or why it cannot be the refresh token: a FIFO or a device there is
+// refused without waiting on it or reading it.
+Result<std::string> ReadRefreshTokenFile(const std::string& path) {
+  Result<std::string> content =
+      ReadFileHead(path, kMaxRefreshTokenBytes + 1, FileKinds::kRegularOnly);
+  if (content.ok() && content->size() > kMaxRefreshTokenBytes) {
+    return Error::Format("{} is larger than {} bytes", path, kMaxRefreshTokenBytes);
+  }
+  return content;
+}
+
+}  // namespace
 
 Result<std::string> LocalRefreshTokenFilePath(const EnvLookup& getenv, bool windows,
                                               const HomeLookup& home_of_user) {
@@ -32,7 +46,7 @@ Result<std::shared_ptr<TokenSource>> TokenSourceFromWellKnownLocation(
     const std::string& user_agent) {
   const Result<std::string> path = LocalRefreshTokenFilePath(io.getenv);
   Result<std::string> refresh_token =
-      path.ok() ? ReadWholeFile(*path) : Result<std::string>(path.error());
+      path.ok() ? ReadRefreshTokenFile(*path) : Result<std::string>(path.error());
   if (!refresh_token.ok()) {
     return Error::Format(
         "no local refresh token found; please run `gridctl auth login` to retrieve a copy: {}",

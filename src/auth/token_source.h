@@ -1,6 +1,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstddef>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -37,9 +38,13 @@ using Clock = std::function<std::chrono::system_clock::time_point()>;
 Result<std::string> LocalRefreshTokenFilePath(const EnvLookup& getenv, bool windows = kWindows,
                                               const HomeLookup& home_of_user = HomeOfCurrentUser);
 
+// A refresh token is a few hundred bytes; a refresh-token file larger than this is refused.
+inline constexpr std::size_t kMaxRefreshTokenBytes = 64 << 10;
+
 // The tool's token source: the refresh token is the whole refresh-token file, byte for byte;
 // tokens come from `config`'s token endpoint and are reused until 10 seconds before they
-// expire. Fails when the file cannot be read:
+// expire. Fails when the file cannot be read, is not a regular file or is larger than
+// kMaxRefreshTokenBytes:
 // "no local refresh token found; please run `gridctl auth login` to retrieve a copy: <why>".
 // The HTTPS client trusts the certificate authorities that TrustedRootsFile names and sends
 // `user_agent` (none when empty).

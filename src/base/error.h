@@ -22,10 +22,11 @@ class [[nodiscard]] Error {
     int code = 0;
     std::string message;
   };
-  // What a failure is, where the exit path must tell it apart by more than its text.
+  // What a failure is, where a caller must tell it apart by more than its text and status.
   enum class Kind {
     kFailure,
     kRequiredFlagsMissing,  // the parser found required flags that the command line did not set
+    kUndecodableAnswer,     // a remote call was answered with bytes that are not its answer
   };
 
   Error() = default;
@@ -45,8 +46,10 @@ class [[nodiscard]] Error {
   }
 
   // The failure of a remote call: the error itself carries the status.
-  static Error FromGrpcStatus(int code, std::string message, std::string text) {
+  static Error FromGrpcStatus(int code, std::string message, std::string text,
+                              Kind kind = Kind::kFailure) {
     Payload payload{std::move(text)};
+    payload.kind = kind;
     payload.grpc = GrpcStatus{code, std::move(message)};
     return Error(std::move(payload));
   }

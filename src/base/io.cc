@@ -21,6 +21,7 @@ Io& Io::Process() {
     };
     p.getcwd = CurrentDirectory;
     p.err_is_terminal = StandardErrorIsTerminal();
+    p.err_columns = StandardErrorColumns;
     p.now = [] { return std::chrono::system_clock::now(); };
     // An interrupt during an operation's wait cuts its pauses short (InterruptibleWait).
     p.sleep = SleepUnlessInterrupted;

@@ -20,6 +20,9 @@ struct Io {
   std::ostream* err = nullptr;  // standard error
   // Standard error is a terminal on which a status line can be drawn over itself.
   bool err_is_terminal = false;
+  // The width in columns of the terminal that standard error is, asked anew at each call since
+  // the terminal may be resized at any time; nullopt when it is unknown. May be unbound.
+  std::function<std::optional<int>()> err_columns;
   // The environment variable's value, or nullopt when it is unset.
   std::function<std::optional<std::string>(const std::string& name)> getenv;
   // The working directory, or why it cannot be read (the system's text).

@@ -40,6 +40,16 @@ void PrepareStandardStreams() {
 // A console redraws a line only once its virtual-terminal processing is on.
 bool StandardErrorIsTerminal() { return StandardErrorIsConsole(); }
 
+// The visible width: a screen buffer wider than its window wraps at the buffer's edge, past
+// what the window shows.
+std::optional<int> StandardErrorColumns() {
+  CONSOLE_SCREEN_BUFFER_INFO info{};
+  if (!GetConsoleScreenBufferInfo(GetStdHandle(STD_ERROR_HANDLE), &info)) return std::nullopt;
+  const int columns = info.srWindow.Right - info.srWindow.Left + 1;
+  if (columns <= 0) return std::nullopt;
+  return columns;
+}
+
 Result<std::string> CurrentDirectory() {
   std::string buf(4096, '\0');
   while (_getcwd(buf.data(), static_cast<int>(buf.size())) == nullptr) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 
 #include "base/result.h"
@@ -13,6 +14,10 @@ void PrepareStandardStreams();
 
 // Whether standard error is a terminal that can show a status line drawn over itself.
 bool StandardErrorIsTerminal();
+
+// The width in columns of the terminal (on Windows, the console window) that standard error
+// is, as it is now; nullopt when standard error is none or the width is unknown.
+std::optional<int> StandardErrorColumns();
 
 // The process's working directory.
 Result<std::string> CurrentDirectory();

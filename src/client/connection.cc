@@ -139,19 +139,20 @@ Error Connection::Call(std::string_view method_path, grpc::ClientContext* ctx,
   if (!status.ok()) return ErrorFromStatus(status);
   grpc::ProtoBufferReader reader(&answer);
   if (!reader.status().ok() || !response->ParseFromZeroCopyStream(&reader)) {
-    return ErrorFromStatus(grpc::Status(
-        grpc::StatusCode::INTERNAL,
-        "the service's answer to " + method + " cannot be decoded as " + response->GetTypeName()));
+    return ErrorFromStatus(grpc::Status(grpc::StatusCode::INTERNAL,
+                                        "the service's answer to " + method +
+                                            " cannot be decoded as " + response->GetTypeName()),
+                           Error::Kind::kUndecodableAnswer);
   }
   return Error();
 }
 
-Error ErrorFromStatus(const grpc::Status& status) {
+Error ErrorFromStatus(const grpc::Status& status, Error::Kind kind) {
   if (status.ok()) return Error();
   const int code = static_cast<int>(status.error_code());
   return Error::FromGrpcStatus(
       code, status.error_message(),
-      "rpc error: code = " + GrpcCodeName(code) + " desc = " + status.error_message());
+      "rpc error: code = " + GrpcCodeName(code) + " desc = " + status.error_message(), kind);
 }
 
 Result<std::shared_ptr<Connection>> Dial(const ClientOptions& options) {

@@ -1,10 +1,12 @@
 #pragma once
 
 #include <google/protobuf/message.h>
+#include <grpc/grpc.h>
 #include <grpcpp/channel.h>
 #include <grpcpp/client_context.h>
 #include <grpcpp/support/status.h>
 
+#include <cstddef>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -16,6 +18,10 @@
 #include "base/result.h"
 
 namespace nimbo::client {
+
+// The largest request a Platform API service takes: gRPC's default receive limit, which the
+// services keep. A larger one fails with ResourceExhausted.
+inline constexpr std::size_t kMaxRequestBytes = GRPC_DEFAULT_MAX_RECV_MESSAGE_LENGTH;
 
 struct ClientOptions {
   std::string target;  // host:port
@@ -44,7 +50,8 @@ class Connection {
   // One unary call of `method_path` ("/package.Service/Method") under `ctx` (its deadline
   // included). In cloud mode the access token is obtained first; if that fails, the call is
   // not sent and fails with Unauthenticated "transport: <why>". Failures carry their status
-  // (see ErrorFromStatus).
+  // (see ErrorFromStatus); an answer that does not decode as `response` is an Internal one of
+  // the kind kUndecodableAnswer.
   Error Call(std::string_view method_path, grpc::ClientContext* ctx,
              const google::protobuf::Message& request, google::protobuf::Message* response) const;
 
@@ -56,7 +63,7 @@ class Connection {
 
 // The failure of a call: it carries the status code and message, and reads
 // "rpc error: code = <CodeName> desc = <message>". Success for an OK status.
-Error ErrorFromStatus(const grpc::Status& status);
+Error ErrorFromStatus(const grpc::Status& status, Error::Kind kind = Error::Kind::kFailure);
 
 // A connection for the options, made without waiting for the server: connection failures
 // surface as the status of the first call. Fails only for options that cannot describe an

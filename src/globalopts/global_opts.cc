@@ -113,13 +113,15 @@ Result<std::shared_ptr<client::Connection>> GlobalOpts::ToGRPCClientConn() const
         "from 1 to 65535, for example \"{}\".",
         text::Quote(endpoint_), defaultLocalEndpoint);
   }
+  // The local service takes no credentials: its connections never touch the refresh-token file.
+  if (!use_cloud_endpoint_) return client::Dial(ToGRPCClientOpts(nullptr));
   if (!tokens_) {
     tokens_ =
         auth::TokenSourceFromWellKnownLocation(*io_, oauth_config_, timeout_, DefaultUserAgent);
   }
   const Result<std::shared_ptr<auth::TokenSource>>& tokens = *tokens_;
-  if (use_cloud_endpoint_ && !tokens.ok()) return tokens.error();
-  return client::Dial(ToGRPCClientOpts(tokens.ok() ? *tokens : nullptr));
+  if (!tokens.ok()) return tokens.error();
+  return client::Dial(ToGRPCClientOpts(*tokens));
 }
 
 void ReportUnwrittenOutput(Io& io, const std::string& why) {

@@ -71,8 +71,8 @@ class GlobalOpts {
   bool use_cloud_endpoint_ = false;
   std::string cloud_endpoint_;
   auth::OAuthConfig oauth_config_ = auth::DefaultOauthConfig();
-  // Loaded on the first connection and shared by every later one, so that one run fetches
-  // its access token once however many connections it opens.
+  // Loaded on the first cloud connection and shared by every later one, so that one run
+  // fetches its access token once however many connections it opens.
   mutable std::optional<Result<std::shared_ptr<auth::TokenSource>>> tokens_;
 };
 

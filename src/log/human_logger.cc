@@ -76,7 +76,7 @@ std::unique_ptr<Logger> NewHumanFriendlyLogger(Level level, Io& io) {
   auto logger = std::make_unique<HumanFriendlyLogger>(
       level, *io.out, *io.err, colour ? FormatHuman : FormatHumanWithoutColour, io.now);
   // A status is information: not at the quieter levels.
-  if (io.err_is_terminal && level >= Level::kInfo) logger->EnableStatusLine(colour);
+  if (io.err_is_terminal && level >= Level::kInfo) logger->EnableStatusLine(colour, io.err_columns);
   return logger;
 }
 

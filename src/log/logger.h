@@ -64,8 +64,10 @@ class Logger {
   virtual bool ShowsStatus() const { return false; }
 
   // Shows a one-line status of a wait on standard error until the next status, an empty one
-  // (which erases it), or any other line, before which it is erased.
-  virtual void Status(std::string_view /*text*/) {}
+  // (which erases it), or any other line, before which it is erased. The status is `text`
+  // followed by `kept_end`; where the terminal is too narrow for both, `text` is cut and
+  // `kept_end` never is.
+  virtual void Status(std::string_view /*text*/, std::string_view /*kept_end*/) {}
 
   // Receives the errors of the marshal-error path, replacing any earlier handler. Without a
   // handler such an error stops the process as an internal failure.

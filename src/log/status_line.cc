@@ -1,47 +1,67 @@
 #include "log/status_line.h"
 
+#include <algorithm>
 #include <ostream>
 #include <string>
 
 #include "log/terminal_text.h"
+#include "text/display_width.h"
+#include "text/line_breaks.h"
 
 namespace nimbo::log {
 namespace {
 
-// Back to the start of the line and clear it.
+// Back to the start of the line and clear it. It clears one row only: a status must never wrap.
 constexpr std::string_view kErase = "\r\x1b[K";
-// A status longer than a line would wrap, and erasing clears the last row only. Terminals are
-// at least 80 columns wide; counting bytes, text in UTF-8 only gets shorter than that.
-constexpr size_t kMaxBytes = 79;
+constexpr int kAssumedColumns = 80;
+
+// `text` as one row of plain text: line breaks, tabs and other control characters escaped.
+std::string OneRow(std::string_view text) {
+  std::string row;
+  for (const char c : EscapeControlCharacters(text::EscapeLineBreaks(text))) {
+    if (c == '\t') {
+      row += "\\t";
+    } else {
+      row += c;
+    }
+  }
+  return row;
+}
 
 }  // namespace
 
-std::string ShortenForStatus(std::string_view text, size_t max_bytes) {
-  constexpr std::string_view kEllipsis = "\u2026";
-  if (text.size() <= max_bytes) return std::string(text);
-  size_t end = max_bytes > kEllipsis.size() ? max_bytes - kEllipsis.size() : 0;
-  while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) --end;
-  return std::string(text.substr(0, end)) + std::string(kEllipsis);
-}
-
-void StatusLine::Show(std::string_view text) {
+void StatusLine::Show(std::string_view text, std::string_view kept_end) {
   std::lock_guard lock(mu_);
   if (broken_) return;
-  if (text.empty()) {
-    if (shown_) Write(kErase);
-    shown_ = false;
+  const std::string end = OneRow(kept_end);
+  const std::size_t room = Room();
+  const std::size_t end_columns = text::DisplayColumns(end);
+  const std::string line =
+      end_columns > room ? "" : text::CutToColumns(OneRow(text), room - end_columns) + end;
+  if (line.empty()) {
+    Erase();
     return;
   }
-  const std::string line = ShortenForStatus(EscapeControlCharacters(text), kMaxBytes);
   Write(std::string(kErase) + (colour_ ? "\x1b[2m" + line + "\x1b[0m" : line));
   shown_ = !broken_;
 }
 
 std::unique_lock<std::mutex> StatusLine::Hold() {
   std::unique_lock lock(mu_);
+  Erase();
+  return lock;
+}
+
+std::size_t StatusLine::Room() const {
+  const std::optional<int> asked = columns_ ? columns_() : std::nullopt;
+  const int columns = asked.value_or(kAssumedColumns);
+  // The last column stays free: terminals differ on whether a character there wraps at once.
+  return static_cast<std::size_t>(std::max(columns - 1, 0));
+}
+
+void StatusLine::Erase() {
   if (shown_) Write(kErase);
   shown_ = false;
-  return lock;
 }
 
 void StatusLine::Write(std::string_view bytes) {

@@ -14,8 +14,8 @@ TwoStreamLogger::TwoStreamLogger(Level level, std::ostream& out, std::ostream& e
       stderr_(err, err, formatter, level, now),
       err_(err) {}
 
-void TwoStreamLogger::EnableStatusLine(bool colour) {
-  status_ = std::make_unique<StatusLine>(err_, colour);
+void TwoStreamLogger::EnableStatusLine(bool colour, StatusLine::Columns columns) {
+  status_ = std::make_unique<StatusLine>(err_, colour, std::move(columns));
   stdout_.SetStatusLine(status_.get());
   stderr_.SetStatusLine(status_.get());
 }

@@ -22,16 +22,16 @@ class TwoStreamLogger : public Logger {
     stdout_.SetWriteFailureHandler(std::move(handler));
   }
   bool ShowsStatus() const override { return status_ != nullptr; }
-  void Status(std::string_view text) override {
-    if (status_) status_->Show(text);
+  void Status(std::string_view text, std::string_view kept_end) override {
+    if (status_) status_->Show(text, kept_end);
   }
 
  protected:
   TwoStreamLogger(Level level, std::ostream& out, std::ostream& err, Formatter formatter,
                   Clock now);
 
-  // Draws the statuses on standard error, dimmed when `colour`.
-  void EnableStatusLine(bool colour);
+  // Draws the statuses on standard error, dimmed when `colour`, as wide as `columns` says.
+  void EnableStatusLine(bool colour, StatusLine::Columns columns);
 
   // Hands an output value that could not be rendered to the handler; without one, reports
   // the error on standard error and aborts, as for any broken internal invariant.

@@ -9,7 +9,6 @@
 
 #include "base/grpc_code.h"
 #include "base/interrupt.h"
-#include "log/status_line.h"
 #include "text/line_breaks.h"
 
 namespace nimbo::rpc {
@@ -20,6 +19,7 @@ constexpr int kNotFound = 5;
 constexpr int kPermissionDenied = 7;
 constexpr int kResourceExhausted = 8;
 constexpr int kUnimplemented = 12;
+constexpr int kDataLoss = 15;
 constexpr int kUnauthenticated = 16;
 
 // The poll in flight, for the interrupt watcher to cancel.
@@ -42,15 +42,12 @@ class InFlightPoll {
 
 // While it lives, shows "Waiting for operation <name>… <seconds>s" through the logger once a
 // second, from a thread of its own so that a slow poll does not stop the count. Nothing where
-// the logger shows no status.
+// the logger shows no status. On a narrow terminal the name is cut, never the count.
 class WaitStatus {
  public:
   WaitStatus(log::Logger& logger, const std::string& name) : logger_(logger) {
     if (!logger.ShowsStatus()) return;
-    // Room for the words and the count on one line of 80 columns.
-    constexpr size_t kMaxNameBytes = 48;
-    thread_ = std::thread([this, shown = log::ShortenForStatus(text::EscapeLineBreaks(name),
-                                                               kMaxNameBytes)] { Count(shown); });
+    thread_ = std::thread([this, text = "Waiting for operation " + name] { Count(text); });
   }
   ~WaitStatus() { Stop(); }
   WaitStatus(const WaitStatus&) = delete;
@@ -65,11 +62,11 @@ class WaitStatus {
     }
     wake_.notify_one();
     thread_.join();
-    logger_.Status("");
+    logger_.Status("", "");
   }
 
  private:
-  void Count(const std::string& name) {
+  void Count(const std::string& text) {
     const auto start = std::chrono::steady_clock::now();
     std::unique_lock lock(mu_);
     for (int seconds = 1;; ++seconds) {
@@ -77,7 +74,7 @@ class WaitStatus {
                            [this] { return stopped_; })) {
         return;
       }
-      logger_.Status(fmt::format("Waiting for operation {}\u2026 {}s", name, seconds));
+      logger_.Status(text, fmt::format("\u2026 {}s", seconds));
     }
   }
 
@@ -92,12 +89,16 @@ class WaitStatus {
 
 bool isUserError(int code) { return code == kNotFound; }
 
-bool IsFinalPollFailure(int code) {
-  switch (code) {
+bool IsFinalPollFailure(const Error& err) {
+  if (!err.grpc_status()) return false;
+  // The same question brings the same answer.
+  if (err.kind() == Error::Kind::kUndecodableAnswer) return true;
+  switch (const int code = err.grpc_status()->code) {
     case kInvalidArgument:
     case kPermissionDenied:
     case kResourceExhausted:
     case kUnimplemented:
+    case kDataLoss:
     case kUnauthenticated:
       return true;
     default:
@@ -128,10 +129,10 @@ Result<google::longrunning::Operation> OperationPoller::Poll(
       io_.Exit(InterruptedExitStatus(signo));
     }
     if (err) {
-      const auto& status = err.grpc_status();
-      if (status && IsFinalPollFailure(status->code)) {
+      if (IsFinalPollFailure(err)) {
+        const Error::GrpcStatus& status = *err.grpc_status();
         return Error::Format("Long running operation failed with error {}: {}",
-                             GrpcCodeName(status->code), text::EscapeLineBreaks(status->message));
+                             GrpcCodeName(status.code), text::EscapeLineBreaks(status.message));
       }
       logger_.Warnf("Failed to get long running operation status: {}",
                     text::EscapeLineBreaks(err.text()));

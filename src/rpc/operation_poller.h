@@ -29,10 +29,12 @@ class OperationsClient {
 // Polling failures that the user has to mend: only NotFound.
 bool isUserError(int code);
 
-// Polling failures that end the wait: the user errors, and the codes that asking again cannot
-// clear (refused credentials or permission, a request or an answer the other side cannot take,
-// a method the service lacks). Others, such as Unavailable or DeadlineExceeded, may pass.
-bool IsFinalPollFailure(int code);
+// Polling failures that end the wait: the user errors, and what asking again cannot clear:
+// refused credentials or permission, a request or an answer the other side cannot take (an
+// answer that does not decode as an operation included), a method the service lacks, data the
+// service has lost. Others, such as Unavailable, DeadlineExceeded or a state the service is
+// in (FailedPrecondition, OutOfRange), may pass.
+bool IsFinalPollFailure(const Error& err);
 
 // Follows a long-running operation until it is done, asking `client` every `poll_interval`, each
 // poll under a fresh context from `new_context` (its own deadline). A failed poll is warned about

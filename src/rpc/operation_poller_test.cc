@@ -167,10 +167,15 @@ INSTANTIATE_TEST_SUITE_P(
         PollFailureCase{grpc::StatusCode::INVALID_ARGUMENT, "InvalidArgument", true},
         PollFailureCase{grpc::StatusCode::RESOURCE_EXHAUSTED, "ResourceExhausted", true},
         PollFailureCase{grpc::StatusCode::UNIMPLEMENTED, "Unimplemented", true},
+        // The service's data is gone: asking again gives the same loss.
+        PollFailureCase{grpc::StatusCode::DATA_LOSS, "DataLoss", true},
         PollFailureCase{grpc::StatusCode::UNAVAILABLE, "Unavailable", false},
         PollFailureCase{grpc::StatusCode::DEADLINE_EXCEEDED, "DeadlineExceeded", false},
         PollFailureCase{grpc::StatusCode::INTERNAL, "Internal", false},
-        PollFailureCase{grpc::StatusCode::ABORTED, "Aborted", false}),
+        PollFailureCase{grpc::StatusCode::ABORTED, "Aborted", false},
+        // States of the service, which the operation itself may be changing.
+        PollFailureCase{grpc::StatusCode::FAILED_PRECONDITION, "FailedPrecondition", false},
+        PollFailureCase{grpc::StatusCode::OUT_OF_RANGE, "OutOfRange", false}),
     [](const auto& p) { return p.param.name; });
 
 // Server text inside the tool's own lines cannot start a line of its own.
@@ -210,6 +215,29 @@ TEST_F(OperationPollerTest, AnAnswerOverTheSizeLimitEndsTheWait) {
       done.error().text(),
       ::testing::StartsWith("Long running operation failed with error ResourceExhausted: "));
   EXPECT_EQ(server.calls().size(), 1u);
+}
+
+// An answer that is not an operation is the same at every poll: the wait ends at the first, while
+// a service's own Internal status is retried (above).
+TEST_F(OperationPollerTest, AnAnswerThatDoesNotDecodeAsAnOperationEndsTheWait) {
+  testing::FakeGrpcServer server;
+  server.Handle("/google.longrunning.Operations/GetOperation",
+                [](const testing::ReceivedCall&, std::string* response) {
+                  *response = "\x0a\x05op";  // a name five bytes long, cut after two
+                  return grpc::Status::OK;
+                });
+  ConnectedOperations ops(server.target());
+  auto result = Follow(ops);
+  ASSERT_TRUE(std::holds_alternative<Result<Operation>>(result));
+  const Result<Operation>& done = std::get<Result<Operation>>(result);
+  ASSERT_FALSE(done.ok());
+  EXPECT_EQ(done.error().text(),
+            "Long running operation failed with error Internal: the service's answer to "
+            "/google.longrunning.Operations/GetOperation cannot be decoded as "
+            "google.longrunning.Operation");
+  EXPECT_FALSE(done.error().grpc_status().has_value());
+  EXPECT_EQ(server.calls().size(), 1u);
+  EXPECT_EQ(err_.str(), "");
 }
 
 class InterruptedWaitTest : public OperationPollerTest, public ::testing::WithParamInterface<int> {

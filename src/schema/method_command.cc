@@ -181,30 +181,31 @@ void SetFlagValues(Message& msg, nimbo::cli::Command& cmd, Io& io) {
 }
 
 // A proto3 text field must hold UTF-8, or the service cannot decode the request: refuse a text
-// flag's value that is not, naming the flag, before anything is sent.
-Error CheckTextFlagsAreUtf8(const Descriptor& desc, nimbo::cli::Command& cmd) {
+// field that does not, naming its flag, before anything is sent.
+Error CheckTextFieldsAreUtf8(const Message& msg) {
+  const Descriptor& desc = *msg.GetDescriptor();
+  const google::protobuf::Reflection& refl = *msg.GetReflection();
   for (const FieldDescriptor* field : AnnotatedFields(desc)) {
     const annotations::Flag& annotation = field->options().GetExtension(annotations::flag);
     if (field->type() == FieldDescriptor::TYPE_MESSAGE) {
       if (annotation.include_nested() && !field->is_repeated()) {
-        if (Error err = CheckTextFlagsAreUtf8(*field->message_type(), cmd)) return err;
+        if (Error err = CheckTextFieldsAreUtf8(refl.GetMessage(msg, field))) return err;
       }
       continue;
     }
     if (field->type() != FieldDescriptor::TYPE_STRING) continue;
-    const std::string name = FlagName(*field, annotation);
-    std::vector<std::string> values;
+    bool valid = true;
+    std::string scratch;
     if (field->is_repeated()) {
-      Result<std::vector<std::string>> list = cmd.Flags().GetStringSlice(name);
-      if (list.ok()) values = *std::move(list);
-    } else if (Result<std::string> value = cmd.Flags().GetString(name); value.ok()) {
-      values.push_back(*std::move(value));
-    }
-    for (const std::string& value : values) {
-      if (!text::IsValidUtf8(value)) {
-        return Error::Format(
-            "invalid argument for \"--{}\" flag: the value is not valid UTF-8 text", name);
+      for (int i = 0; valid && i < refl.FieldSize(msg, field); ++i) {
+        valid = text::IsValidUtf8(refl.GetRepeatedStringReference(msg, field, i, &scratch));
       }
+    } else {
+      valid = text::IsValidUtf8(refl.GetStringReference(msg, field, &scratch));
+    }
+    if (!valid) {
+      return Error::Format("invalid argument for \"--{}\" flag: the value is not valid UTF-8 text",
+                           FlagName(*field, annotation));
     }
   }
   return Error();
@@ -245,11 +246,14 @@ std::unique_ptr<cli::Command> NewMethodCommand(const google::protobuf::MethodDes
                                   "with other message classes than the method's",
                                   path));
     }
+    std::unique_ptr<Message> request = CreateCliRequest(request_prototype, c, *deps.io);
+    if (deps.fill_request) {
+      if (Error err = deps.fill_request(c, *request)) return err;
+    }
     Result<std::shared_ptr<client::Connection>> conn = deps.connectionFactory();
     if (!conn.ok()) return conn.error();
     std::unique_ptr<grpc::ClientContext> ctx = deps.ctxFactory();
-    if (Error err = CheckTextFlagsAreUtf8(*method.input_type(), c)) return err;
-    std::unique_ptr<Message> request = CreateCliRequest(request_prototype, c, *deps.io);
+    if (Error err = CheckTextFieldsAreUtf8(*request)) return err;
     deps.callOptionsFactory();
     std::unique_ptr<Message> response(response_prototype.New());
     if (Error err = (*conn)->Call(path, ctx.get(), *request, response.get())) return err;

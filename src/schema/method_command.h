@@ -25,13 +25,17 @@ struct MethodCommandDeps {
   // The tool passes no per-call options; the factory is still called at its place in the run.
   std::function<void()> callOptionsFactory;
   std::function<Error(cli::Command&, const google::protobuf::Message&)> responseHandler;
+  // Completes the request built from the flags with what they do not hold (the next page of a
+  // walk, a file's content), before anything is dialled; may be empty. Its error ends the run.
+  std::function<Error(cli::Command&, google::protobuf::Message& request)> fill_request;
   // Where internal failures of generated code are reported before the process stops.
   Io* io = nullptr;
 };
 
 // Makes the command of an annotated method: texts from its command annotation, one local flag
 // per annotated request field (nested messages flattened), enumeration pre-run checks, and a
-// run function that dials, builds the request from the flags, calls and hands the response on.
+// run function that builds the request from the flags (completed by `fill_request`), dials,
+// refuses text fields that are not UTF-8, calls and hands the response on.
 // The prototypes are the default instances of the method's generated request and response classes.
 // Messages are made from them rather than by the generated pool's message factory, whose first
 // use builds the descriptors of descriptor.proto itself.

@@ -204,7 +204,7 @@ TEST_F(MethodCommandTest, EnumerationChecksRefuseUnknownNamesListingTheAllowedOn
 }
 
 // A text flag whose value is not UTF-8 is refused by name when the command runs, before the
-// request is built or sent; the connection is made but never used.
+// request is sent; the connection is made but never used.
 TEST_F(MethodCommandTest, TextFlagsThatAreNotUtf8AreRefusedBeforeSending) {
   const struct {
     std::vector<std::string> args;
@@ -235,6 +235,47 @@ TEST_F(MethodCommandTest, TextFlagsThatAreNotUtf8AreRefusedBeforeSending) {
     EXPECT_EQ(cmd->run(*cmd, {}).text(),
               "invalid argument for \"--" + c.flag + "\" flag: the value is not valid UTF-8 text");
     EXPECT_FALSE(called);
+  }
+}
+
+// What the flags do not hold is filled in before anything is dialled: a failure there ends the
+// run without a connection, and what is filled in is checked like a flag's value.
+TEST_F(MethodCommandTest, FillRequestCompletesTheRequestBeforeAnythingIsDialled) {
+  const struct {
+    std::string fill_error;  // empty: fills a name that is not UTF-8
+    std::string run_error;
+    bool dialled;
+  } cases[] = {
+      {"no such file", "no such file", false},
+      {"", "invalid argument for \"--name\" flag: the value is not valid UTF-8 text", true},
+  };
+  for (const auto& c : cases) {
+    bool dialled = false;
+    MethodCommandDeps deps;
+    deps.io = &io_;
+    deps.fill_request = [&c](cli::Command&, google::protobuf::Message& request) {
+      if (!c.fill_error.empty()) return Error::New(c.fill_error);
+      static_cast<tpb::EveryKindRequest&>(request).set_name("caf\xe9");
+      return Error();
+    };
+    deps.connectionFactory = [&dialled] {
+      dialled = true;
+      client::ClientOptions options;
+      options.target = "127.0.0.1:1";
+      return client::Dial(options);
+    };
+    deps.ctxFactory = [] { return std::make_unique<grpc::ClientContext>(); };
+    deps.callOptionsFactory = [] { ADD_FAILURE() << "nothing may be sent"; };
+    const google::protobuf::MethodDescriptor* method = tpb::EveryKindRequest::descriptor()
+                                                           ->file()
+                                                           ->FindServiceByName("TestService")
+                                                           ->FindMethodByName("EveryKind");
+    std::unique_ptr<cli::Command> cmd =
+        NewMethodCommand(*method, Prototype(*method->input_type()),
+                         Prototype(*method->output_type()), std::move(deps));
+    ASSERT_EQ(cmd->Flags().Parse({"-n", "ok"}).text(), "");
+    EXPECT_EQ(cmd->run(*cmd, {}).text(), c.run_error);
+    EXPECT_EQ(dialled, c.dialled);
   }
 }
 

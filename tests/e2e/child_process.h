@@ -28,6 +28,8 @@ class ChildProcess {
     std::string stderr_file;                                // empty: a pipe
     // Standard error on a pseudo-terminal instead, read like the pipe (POSIX systems only).
     bool stderr_terminal = false;
+    // The pseudo-terminal's width in columns; 0 leaves its size unset.
+    int terminal_columns = 0;
   };
 
   // Starts the program; throws std::runtime_error when it cannot.

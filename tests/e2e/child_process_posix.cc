@@ -55,7 +55,11 @@ ChildProcess::ChildProcess(const std::string& program, const std::vector<std::st
     throw std::runtime_error("pipe failed");
   }
   if (options.stderr_terminal) {
-    if (::openpty(&err[0], &err[1], nullptr, nullptr, nullptr) != 0) {
+    winsize size{};
+    size.ws_row = 24;
+    size.ws_col = static_cast<unsigned short>(options.terminal_columns);
+    if (::openpty(&err[0], &err[1], nullptr, nullptr,
+                  options.terminal_columns > 0 ? &size : nullptr) != 0) {
       throw std::runtime_error("openpty failed");
     }
     ::fcntl(err[0], F_SETFD, FD_CLOEXEC);

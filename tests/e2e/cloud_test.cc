@@ -5,6 +5,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <sstream>
@@ -22,6 +23,7 @@
 #include "support/fake_grpc_server.h"
 #include "support/fake_token_endpoint.h"
 #include "support/local_ports.h"
+#include "support/platform.h"
 #include "support/temp_dir.h"
 #include "support/test_certificates.h"
 
@@ -278,6 +280,60 @@ TEST_F(CloudModeTest, MissingRefreshTokenFileSendsNothing) {
                 "/.corvane/oauth2/oauth2_refresh_token: no such file or directory\x1b[0m\n");
   EXPECT_TRUE(tokens_.requests().empty());
   EXPECT_TRUE(server_.calls().empty());
+}
+
+// The refresh-token file is read only when it is a regular file of at most 64 KiB: anything
+// else is refused at once, naming the file, and nothing is sent. A FIFO without a writer would
+// hold the run up for ever, a link to /dev/zero would fill the memory.
+TEST_F(CloudModeTest, ARefreshTokenFileThatIsNoSmallRegularFileIsRefusedAtOnce) {
+  const std::string dir = home_.path() + "/.corvane/oauth2";
+  const std::string path = dir + "/oauth2_refresh_token";
+  const struct {
+    const char* name;
+    std::function<bool()> make;  // false: the system cannot make it
+    std::string why;
+  } cases[] = {
+      {"FIFO without a writer", [&path] { return MakeFifo(path); },
+       path + " is not a regular file"},
+      {"link to /dev/zero",
+       [&path] {
+         std::error_code error;
+         std::filesystem::create_symlink("/dev/zero", path, error);
+         return !kWindows && !error;
+       },
+       path + " is not a regular file"},
+      {"larger than 64 KiB",
+       [this] {
+         WriteRefreshToken(std::string((64 << 10) + 1, 'r'));
+         return true;
+       },
+       path + " is larger than 65536 bytes"},
+      {"a directory", [&path] { return std::filesystem::create_directory(path); },
+       "read " + path + ": is a directory"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    if (!c.make()) continue;  // no FIFOs or /dev/zero on Windows
+    Outcome r = run({"alpha", "deployment", "list", "-p", "my_project", "--cloud"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out,
+              "\x1b[91mEncountered an error during command execution: no local refresh token "
+              "found; please run `gridctl auth login` to retrieve a copy: " +
+                  c.why + "\x1b[0m\n");
+  }
+  EXPECT_TRUE(tokens_.requests().empty());
+  EXPECT_TRUE(server_.calls().empty());
+
+  // 64 KiB is still a refresh token.
+  std::filesystem::remove_all(dir);
+  WriteRefreshToken(std::string(64 << 10, 'r'));
+  Outcome r = run({"alpha", "deployment", "list", "-p", "my_project", "--cloud"});
+  EXPECT_EQ(r.status, 0) << r.out;
+  ASSERT_EQ(tokens_.requests().size(), 1u);
+  EXPECT_EQ(tokens_.requests()[0].body,
+            "grant_type=refresh_token&refresh_token=" + std::string(64 << 10, 'r'));
 }
 
 TEST_F(CloudModeTest, LocalModeIgnoresAMissingRefreshTokenFile) {

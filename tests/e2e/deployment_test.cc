@@ -425,6 +425,59 @@ TEST_F(DeploymentTest, CreateRefusesUnreadableOrNonUtf8LaunchConfigWithoutSendin
   EXPECT_EQ(platform_.calls().size(), 0u);
 }
 
+// A launch configuration larger than the largest request the service accepts is refused before
+// anything is sent, and read no further: a link to /dev/zero never ends.
+TEST_F(DeploymentTest, CreateRefusesALaunchConfigLargerThanARequestMayBe) {
+  std::vector<std::string> paths = {WriteFile("big.json", std::string((4 << 20) + 1, ' '))};
+  if (!kWindows) {
+    std::filesystem::create_symlink("/dev/zero", dir_ / "zero.json");
+    paths.push_back((dir_ / "zero.json").string());
+  }
+  for (const std::string& path : paths) {
+    ProcessResult r = run({"alpha", "deployment", "create", "-p", "ppp", "-n", "nnn", "-c", path});
+    EXPECT_EQ(r.status, 1) << path;
+    EXPECT_EQ(r.out, Red("The launch configuration file \"" + path +
+                         "\" is larger than 4194304 bytes, the largest request the service "
+                         "accepts."));
+  }
+  EXPECT_EQ(platform_.calls().size(), 0u);
+}
+
+// Process substitution gives the command a pipe with a writer: it is read to its end like a
+// file, past the pipe's buffer, and refused like one when it holds more than a request may.
+TEST_F(DeploymentTest, CreateReadsALaunchConfigFromProcessSubstitution) {
+  if (kWindows) GTEST_SKIP() << "process substitution is a feature of POSIX shells";
+  platform_.HandleUnary(kGetOperation, [](const auto&, lro::Operation* op) {
+    op->set_done(true);
+    return grpc::Status::OK;
+  });
+  const auto create_from = [this](const std::string& generator) {
+    ProcessOptions options;
+    options.env = {{"NO_COLOR", std::nullopt}};
+    return RunProcess("/bin/bash",
+                      {"-c",
+                       "exec \"$0\" alpha deployment create -p ppp -n nnn --endpoint \"$1\" "
+                       "-c <(" +
+                           generator + ")",
+                       NimboBinary(), platform_.target()},
+                      options);
+  };
+  ProcessResult r = create_from("printf '{\\n  \"a\": 1\\n}\\r\\n'");
+  EXPECT_EQ(r.status, 0) << r.out << r.err;
+  r = create_from("head -c 1000000 /dev/zero | tr '\\0' ' '");
+  EXPECT_EQ(r.status, 0) << r.out << r.err;
+  const auto requests = platform_.Requests(kCreateDeployment);
+  ASSERT_EQ(requests.size(), 2u);
+  EXPECT_EQ(requests[0].deployment().launch_config().config_json(), "{\n  \"a\": 1\n}\r\n");
+  EXPECT_EQ(requests[1].deployment().launch_config().config_json(), std::string(1000000, ' '));
+
+  r = create_from("yes");
+  EXPECT_EQ(r.status, 1);
+  EXPECT_THAT(r.out, HasSubstr("\" is larger than 4194304 bytes, the largest request the "
+                               "service accepts."));
+  EXPECT_EQ(platform_.Requests(kCreateDeployment).size(), 2u);
+}
+
 TEST_F(DeploymentTest, CreateWithoutRequiredFlagsListsThemSorted) {
   ProcessResult r = run({"alpha", "deployment", "create"});
   EXPECT_EQ(r.status, 1);

@@ -9,7 +9,9 @@ namespace nimbo::testing {
 
 ProcessResult RunProcess(const std::string& program, const std::vector<std::string>& args,
                          const ProcessOptions& options) {
-  ChildProcess child(program, args, {options.env, options.cwd, "", options.stderr_terminal});
+  ChildProcess child(
+      program, args,
+      {options.env, options.cwd, "", options.stderr_terminal, options.terminal_columns});
   child.WriteInputAndClose(options.stdin_data);
 
   ProcessResult result;

@@ -21,8 +21,10 @@ struct ProcessOptions {
   std::map<std::string, std::optional<std::string>> env;  // nullopt unsets the variable
   std::string cwd;                                        // empty: inherit
   std::string stdin_data;
-  // Standard error on a pseudo-terminal instead of a pipe (POSIX systems only).
+  // Standard error on a pseudo-terminal instead of a pipe (POSIX systems only), as many
+  // columns wide as `terminal_columns` says (0: its size is left unset).
   bool stderr_terminal = false;
+  int terminal_columns = 0;
   std::chrono::milliseconds timeout{20000};
   // Sends `signal` to the program once, as soon as `signal_when` holds (asked every few
   // milliseconds while the program runs).

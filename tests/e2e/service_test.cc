@@ -2,6 +2,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <future>
 
 #include "e2e/expected_text.h"
@@ -10,6 +11,8 @@
 #include "support/fake_grpc_server.h"
 #include "support/golden.h"
 #include "support/pattern.h"
+#include "support/platform.h"
+#include "support/temp_dir.h"
 
 namespace nimbo::testing {
 namespace {
@@ -59,6 +62,29 @@ TEST_F(ServiceTest, NegativeRequestTimeoutHasPassedAlready) {
         << timeout;
   }
   release.set_value();
+}
+
+// The local service takes no credentials, so the refresh-token file is never opened: neither a
+// FIFO without a writer nor a link to /dev/zero there holds the command up.
+TEST_F(ServiceTest, LocalModeNeverReadsTheRefreshTokenFile) {
+  TempDir home;
+  const std::string dir = home.path() + "/.corvane/oauth2";
+  std::filesystem::create_directories(dir);
+  if (!MakeFifo(dir + "/oauth2_refresh_token")) GTEST_SKIP() << "the system has no FIFOs";
+  std::filesystem::create_directories(home.path() + "/zero/.corvane/oauth2");
+  std::filesystem::create_symlink("/dev/zero",
+                                  home.path() + "/zero/.corvane/oauth2/oauth2_refresh_token");
+  for (const std::string& profile : {home.path(), home.path() + "/zero"}) {
+    SCOPED_TRACE(profile);
+    ProcessOptions options;
+    options.env = {{"HOME", profile}, {"LOCALAPPDATA", profile}};
+    options.timeout = std::chrono::seconds(10);
+    ProcessResult r =
+        RunNimbo({"alpha", "service", "health-check", "--endpoint", platform_.target()}, options);
+    EXPECT_FALSE(r.timed_out);
+    EXPECT_EQ(r.status, 0) << r.out << r.err;
+    EXPECT_EQ(r.out, White("{\n\n}"));
+  }
 }
 
 TEST_F(ServiceTest, DefaultValuesPrintAnEmptyObject) {

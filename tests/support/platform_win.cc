@@ -10,4 +10,6 @@ bool RunningUnderWine() {
   return ntdll != nullptr && ::GetProcAddress(ntdll, "wine_get_version") != nullptr;
 }
 
+bool MakeFifo(const std::string&) { return false; }
+
 }  // namespace nimbo::testing

@@ -2,7 +2,6 @@
 
 #include <memory>
 
-#include "base/error.h"
 #include "cli/command.h"
 #include "globalopts/global_opts.h"
 
@@ -10,9 +9,8 @@ namespace nimbo::cmds::alpha::deployment {
 
 inline constexpr const char* launchConfigFlag = "launch-config";
 
+// The create command: --launch-config names a file (a pipe, such as a shell's process
+// substitution, is read like one) whose content the request carries byte for byte.
 std::unique_ptr<cli::Command> CreateCreateDeploymentCommand(globalopts::GlobalOpts* global_opts);
-
-// Replaces the --launch-config path by the content of the file it names.
-Error overrideLaunchConfigFlagValue(cli::Command& cmd);
 
 }  // namespace nimbo::cmds::alpha::deployment
