@@ -28,6 +28,9 @@ class ChildProcess {
     std::string stderr_file;                                // empty: a pipe
     // Standard error on a pseudo-terminal instead, read like the pipe (POSIX systems only).
     bool stderr_terminal = false;
+    // Standard error's pipe is not read until ReleaseStandardError: a pipe that nobody reads,
+    // whose writer blocks once it is full.
+    bool stderr_held = false;
   };
 
   // Starts the program; throws std::runtime_error when it cannot.
@@ -44,6 +47,9 @@ class ChildProcess {
   // Waits at most `timeout` for output and appends what came to `out` and `err`. False once
   // both pipes are at their end and drained.
   bool ReadOutput(std::chrono::milliseconds timeout, std::string* out, std::string* err);
+
+  // Starts reading a held standard error (Options::stderr_held).
+  void ReleaseStandardError();
 
   // Sends the interrupt `signo` as a user would: the signal on POSIX systems; on Windows only
   // SIGINT, as a Ctrl-C on the console shared with the test (which ignores it).
