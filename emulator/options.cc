@@ -213,8 +213,8 @@ Result<Options> ParseOptions(const std::vector<std::string>& args, const std::st
       error = ParseLatency(*value, out);
     } else if (name == "--operation-fail") {
       Result<InjectedStatus> status = ParseStatus("--operation-fail", *value);
-      if (status.ok()) out->operation_failure = *std::move(status);
-      error = status.ok() ? Error() : status.error();
+      if (!status.ok()) return status.error();
+      out->operation_failure = *std::move(status);
     } else if (name == "--state-file") {
       if (value->empty()) return Error::New("--state-file must not be empty");
       state_file = std::string(*value);
