@@ -7,7 +7,9 @@
 
 #include "base/result.h"
 #include "emulator/deployment_store.h"
+#include "emulator/faults.h"
 #include "emulator/operation_store.h"
+#include "emulator/state_keeper.h"
 #include "emulator/timer_queue.h"
 #include "external_protos/corvane/gridara/deployment/v1alpha1/deployment.grpc.pb.h"
 
@@ -18,19 +20,27 @@ namespace nimbo::emulator {
 // so that it can say why and log the call).
 inline constexpr size_t kMaxRequestBytes = 4 << 20;
 
-// DeploymentService over the in-memory stores. Every request is checked against the size limit
-// and its schema's validation rules first (INVALID_ARGUMENT with the validation error's text).
-// Create and delete answer with an operation that finishes after `operation_delay`, its response
-// the Deployment as the operation left it.
+// DeploymentService over the in-memory stores. Every call first meets the faults it was asked
+// to show (latency, injected failure), then the request is checked against the size limit and
+// its schema's validation rules (INVALID_ARGUMENT with the validation error's text). Every
+// change goes through `state`. Create and delete answer with an operation that finishes after
+// `operation_delay`, its response the Deployment as the operation left it (or the injected
+// operation failure, which leaves the deployment in ERROR).
 class DeploymentServiceImpl final
     : public corvane::gridara::deployment::v1alpha1::DeploymentService::Service {
  public:
   DeploymentServiceImpl(DeploymentStore& deployments, OperationStore& operations,
-                        TimerQueue& timers, std::chrono::nanoseconds operation_delay)
+                        StateKeeper& state, Faults& faults, TimerQueue& timers,
+                        std::chrono::nanoseconds operation_delay)
       : deployments_(deployments),
         operations_(operations),
+        state_(state),
+        faults_(faults),
         timers_(timers),
         operation_delay_(operation_delay) {}
+
+  // Has the operations that a saved state left running finish after `operation_delay`.
+  void ResumePending();
 
   grpc::Status ListDeployments(
       grpc::ServerContext*, const corvane::gridara::deployment::v1alpha1::ListDeploymentsRequest*,
@@ -71,14 +81,18 @@ class DeploymentServiceImpl final
       corvane::gridara::deployment::v1alpha1::SetDeploymentWorkerRateLimitsResponse*) override;
 
  private:
-  // Finishes the operation after the delay with the deployment that `step` gives, or with the
-  // status of its error.
-  void FinishLater(
-      const std::string& operation,
-      std::function<Result<corvane::gridara::deployment::v1alpha1::Deployment>()> step);
+  // The faults of `method`, then the request's checks.
+  grpc::Status Begin(grpc::ServerContext* context, const std::string& method,
+                     const google::protobuf::Message& request);
+
+  // Finishes the create or delete operation after the delay: with the deployment that starting
+  // or stopping the deployment with the id gives, or with the status of its error.
+  void FinishLater(const google::longrunning::Operation& operation, const std::string& id);
 
   DeploymentStore& deployments_;
   OperationStore& operations_;
+  StateKeeper& state_;
+  Faults& faults_;
   TimerQueue& timers_;
   std::chrono::nanoseconds operation_delay_;
 };

@@ -6,6 +6,7 @@
 #include <set>
 
 #include "emulator/deployment_filter.h"
+#include "emulator/echoed_text.h"
 #include "emulator/page_token.h"
 #include "emulator/status_error.h"
 
@@ -57,15 +58,17 @@ google::protobuf::Timestamp ToTimestamp(std::chrono::system_clock::time_point t)
 }
 
 Error NotFound(const std::string& id) {
-  return StatusError(StatusCode::NOT_FOUND, fmt::format("deployment \"{}\" not found", id));
+  return StatusError(StatusCode::NOT_FOUND,
+                     fmt::format("deployment \"{}\" not found", Abridge(id)));
 }
 
 Error CheckMask(const FieldMask& mask) {
   for (const std::string& path : mask.paths()) {
     std::string top = path.substr(0, path.find('.'));
     if (!FieldMaskUtil::GetFieldDescriptors(dep::Deployment::descriptor(), path, nullptr)) {
-      return StatusError(StatusCode::INVALID_ARGUMENT,
-                         fmt::format("update mask names no field of Deployment: \"{}\"", path));
+      return StatusError(
+          StatusCode::INVALID_ARGUMENT,
+          fmt::format("update mask names no field of Deployment: \"{}\"", Abridge(path)));
     }
     if (!UpdatableFields().contains(top)) {
       return StatusError(StatusCode::INVALID_ARGUMENT,
@@ -152,6 +155,16 @@ Result<DeploymentStore::Deployment> DeploymentStore::FinishDelete(const std::str
   return *d;
 }
 
+Result<DeploymentStore::Deployment> DeploymentStore::SetFailed(const std::string& id) {
+  std::lock_guard lock(mu_);
+  Deployment* d = Find(id, nullptr);
+  if (d == nullptr) return NotFound(id);
+  if (d->status() == Deployment::STARTING || d->status() == Deployment::STOPPING) {
+    d->set_status(Deployment::ERROR);
+  }
+  return *d;
+}
+
 Error DeploymentStore::Stop(const std::string& project, const std::string& id) {
   std::lock_guard lock(mu_);
   Deployment* d = Find(id, &project);
@@ -215,7 +228,7 @@ Result<dep::ListDeploymentsResponse> DeploymentStore::List(
     if (!last) {
       return StatusError(StatusCode::INVALID_ARGUMENT,
                          fmt::format("invalid page token \"{}\": it was not made for this query",
-                                     request.page_token()));
+                                     Abridge(request.page_token())));
     }
     after = *last;
   }
@@ -234,6 +247,34 @@ Result<dep::ListDeploymentsResponse> DeploymentStore::List(
     last_id = it->first;
   }
   return page;
+}
+
+DeploymentStore::Contents DeploymentStore::Export() const {
+  std::lock_guard lock(mu_);
+  return {last_id_, deployments_};
+}
+
+Error DeploymentStore::Import(Contents contents) {
+  std::map<std::pair<std::string, std::string>, int64_t> active;
+  for (const auto& [id, d] : contents.deployments) {
+    if (d.id() != std::to_string(id) || id < 1 || id > contents.last_id) {
+      return Error::Format(
+          "a deployment has the id \"{}\", which was never given out (the last "
+          "id given out is {})",
+          Abridge(d.id()), contents.last_id);
+    }
+    if (d.status() == Deployment::STOPPED) continue;
+    if (auto [it, added] = active.emplace(std::make_pair(d.project_name(), d.name()), id); !added) {
+      return Error::Format(
+          "project \"{}\" has two deployments named \"{}\" that are not stopped (ids {} and {})",
+          Abridge(d.project_name()), Abridge(d.name()), it->second, id);
+    }
+  }
+  std::lock_guard lock(mu_);
+  last_id_ = contents.last_id;
+  deployments_ = std::move(contents.deployments);
+  active_ = std::move(active);
+  return {};
 }
 
 }  // namespace nimbo::emulator

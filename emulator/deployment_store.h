@@ -40,6 +40,10 @@ class DeploymentStore {
   // Becomes STOPPED with its stop time (kept if it was already stopped).
   Result<Deployment> FinishDelete(const std::string& id);
 
+  // STARTING or STOPPING becomes ERROR: the operation that was to start or stop it failed. A
+  // deployment stopped in the meantime stays STOPPED.
+  Result<Deployment> SetFailed(const std::string& id);
+
   // Stops at once. Stopping a stopped deployment changes nothing.
   Error Stop(const std::string& project, const std::string& id);
 
@@ -57,6 +61,17 @@ class DeploymentStore {
   // One page of the deployments that answer the query, after the page token's position.
   Result<corvane::gridara::deployment::v1alpha1::ListDeploymentsResponse> List(
       const corvane::gridara::deployment::v1alpha1::ListDeploymentsRequest& request) const;
+
+  // Everything the store holds, as it is saved: the last id given out and the deployments.
+  struct Contents {
+    int64_t last_id = 0;
+    std::map<int64_t, Deployment> deployments;
+  };
+  Contents Export() const;
+  // Replaces everything by saved contents, unless they could not have come from a store: an
+  // id that is not the deployment's own or is above the last one, or two deployments of one
+  // name in a project that are not stopped. The error says which.
+  Error Import(Contents contents);
 
  private:
   // The stored deployment, or nullptr when none has the id (or it lives in another project,

@@ -48,13 +48,19 @@ std::string BindFailure(std::string host, int port) {
 }  // namespace
 
 Emulator::Emulator(const Options& options, Io& io)
-    : deployments_(io.now),
-      deployment_service_(deployments_, operations_, timers_, options.operation_delay),
-      operations_service_(operations_),
-      daemon_service_(options.project_file, [this] { RequestStop(); }) {}
+    : log_(*io.err),
+      deployments_(io.now),
+      state_(options.state_file, deployments_, operations_, log_),
+      faults_(options),
+      deployment_service_(deployments_, operations_, state_, faults_, timers_,
+                          options.operation_delay),
+      operations_service_(operations_, faults_),
+      daemon_service_(options.project_file, faults_, [this] { RequestStop(); }) {}
 
 Result<std::unique_ptr<Emulator>> Emulator::Start(const Options& options, Io& io) {
   std::unique_ptr<Emulator> emulator(new Emulator(options, io));
+  if (Error error = emulator->state_.Load()) return error;
+  emulator->deployment_service_.ResumePending();
   std::string address = fmt::format("{}:{}", options.host, options.port);
   grpc::ServerBuilder builder;
   int port = 0;
@@ -66,7 +72,7 @@ Result<std::unique_ptr<Emulator>> Emulator::Start(const Options& options, Io& io
   builder.RegisterService(&emulator->operations_service_);
   builder.RegisterService(&emulator->daemon_service_);
   std::vector<std::unique_ptr<grpc::experimental::ServerInterceptorFactoryInterface>> log;
-  log.push_back(std::make_unique<RequestLogFactory>(*io.err));
+  log.push_back(std::make_unique<RequestLogFactory>(emulator->log_));
   builder.experimental().SetInterceptorCreators(std::move(log));
   emulator->server_ = builder.BuildAndStart();
   if (emulator->server_ == nullptr || port == 0) {
@@ -101,8 +107,9 @@ void Emulator::Shutdown() {
     if (shut_down_ || server_ == nullptr) return;
     shut_down_ = true;
   }
-  // Calls take far less than the grace period; it is mostly spent waiting for idle client
-  // connections to close, after which they are cut.
+  // Calls take far less than the grace period, once the latencies asked for end; it is mostly
+  // spent waiting for idle client connections to close, after which they are cut.
+  faults_.Stop();
   server_->Shutdown(std::chrono::system_clock::now() + std::chrono::milliseconds(500));
   server_->Wait();
 }

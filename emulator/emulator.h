@@ -13,20 +13,24 @@
 #include "emulator/daemon_service.h"
 #include "emulator/deployment_service.h"
 #include "emulator/deployment_store.h"
+#include "emulator/faults.h"
+#include "emulator/line_writer.h"
 #include "emulator/operation_store.h"
 #include "emulator/operations_service.h"
 #include "emulator/options.h"
+#include "emulator/state_keeper.h"
 #include "emulator/timer_queue.h"
 
 namespace nimbo::emulator {
 
 // The local API service: DeploymentService, google.longrunning.Operations and DaemonService on
-// one plaintext gRPC server with in-memory state. Writes one line per call to io.err and takes
+// one plaintext gRPC server with in-memory state, kept in a state file when the options name
+// one. Logs one line per call to io.err (from a thread of its own, see LineWriter) and takes
 // deployment times from io.now; `io` must outlive it.
 class Emulator {
  public:
-  // Starts serving. An address that cannot be bound (one in use, for instance) is an error
-  // that says why.
+  // Loads the state file, if any, and starts serving. An address that cannot be bound (one in
+  // use, for instance) or a state file that cannot be used is an error that says why.
   static Result<std::unique_ptr<Emulator>> Start(const Options& options, Io& io);
 
   // Stops serving if that has not happened yet.
@@ -48,9 +52,12 @@ class Emulator {
   Emulator(const Options& options, Io& io);
   void Shutdown();
 
+  LineWriter log_;  // first: the server's request log writes to it until the server is gone
   DeploymentStore deployments_;
   OperationStore operations_;
-  TimerQueue timers_;  // after the stores, which its tasks use; it stops before they go
+  StateKeeper state_;
+  Faults faults_;
+  TimerQueue timers_;  // after what its tasks use; it stops before they go
   DeploymentServiceImpl deployment_service_;
   OperationsServiceImpl operations_service_;
   DaemonServiceImpl daemon_service_;

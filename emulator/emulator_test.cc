@@ -3,20 +3,27 @@
 #include <gmock/gmock.h>
 #include <google/protobuf/text_format.h>
 #include <grpcpp/create_channel.h>
+#include <grpcpp/generic/generic_stub.h>
 #include <grpcpp/security/credentials.h>
 #include <gtest/gtest.h>
 #include <re2/re2.h>
 
 #include <atomic>
+#include <filesystem>
+#include <fstream>
+#include <future>
 #include <set>
 #include <sstream>
 #include <thread>
 
+#include "base/grpc_code.h"
 #include "emulator/deployment_filter.h"
 #include "external_protos/corvane/gridara/deployment/v1alpha1/deployment.grpc.pb.h"
 #include "external_protos/corvane/int/gridd/daemon/daemon.grpc.pb.h"
 #include "google/longrunning/operations.grpc.pb.h"
+#include "support/files.h"
 #include "support/platform.h"
+#include "support/temp_dir.h"
 
 namespace nimbo::emulator {
 namespace {
@@ -42,17 +49,28 @@ class EmulatorTest : public ::testing::Test {
   void SetUp() override {
     io_.err = &log_;
     io_.now = [this] { return std::chrono::system_clock::time_point(seconds(clock_seconds_)); };
-    Options options;
-    options.port = 0;
-    options.operation_delay = OperationDelay();
-    options.project_file = "/projects/demo/gridara.json";
-    Result<std::unique_ptr<Emulator>> started = Emulator::Start(options, io_);
+    options_.port = 0;
+    options_.operation_delay = OperationDelay();
+    options_.project_file = "/projects/demo/gridara.json";
+    Restart();
+  }
+
+  // Starts a new emulator with options_, after stopping the one before.
+  void Restart() {
+    emulator_.reset();
+    Result<std::unique_ptr<Emulator>> started = Emulator::Start(options_, io_);
     ASSERT_TRUE(started.ok()) << started.error().text();
     emulator_ = *std::move(started);
     auto channel = grpc::CreateChannel(emulator_->endpoint(), grpc::InsecureChannelCredentials());
     deployments_ = dep::DeploymentService::NewStub(channel);
     operations_ = google::longrunning::Operations::NewStub(channel);
     daemon_ = daemon::DaemonService::NewStub(channel);
+  }
+
+  // The request log so far: the emulator writes it from a thread of its own, so it stops first.
+  std::string StopAndReadLog() {
+    emulator_.reset();
+    return log_.str();
   }
 
   virtual std::chrono::milliseconds OperationDelay() const { return std::chrono::milliseconds(20); }
@@ -116,6 +134,7 @@ class EmulatorTest : public ::testing::Test {
   std::atomic<int64_t> clock_seconds_{1'700'000'000};
   std::ostringstream log_;
   Io io_;
+  Options options_;
   std::unique_ptr<Emulator> emulator_;
   std::unique_ptr<dep::DeploymentService::Stub> deployments_;
   std::unique_ptr<google::longrunning::Operations::Stub> operations_;
@@ -524,10 +543,11 @@ TEST_F(EmulatorTest, SetMethodsReplaceTheirLists) {
   grpc::ClientContext c1, c2, c3, c4;
   dep::SetDeploymentTagsResponse r1;
   ASSERT_TRUE(deployments_
-                  ->SetDeploymentTags(&c1,
-                                      Parse<dep::SetDeploymentTagsRequest>(
-                                          "deployment_id: " + d.id() + R"( tags: "a" tags: "b")"),
-                                      &r1)
+                  ->SetDeploymentTags(
+                      &c1,
+                      Parse<dep::SetDeploymentTagsRequest>("deployment_id: " + d.id() +
+                                                           R"( tags: "tag_a" tags: "Tag_B")"),
+                      &r1)
                   .ok());
   dep::SetDeploymentWorkerFlagsResponse r2;
   ASSERT_TRUE(deployments_
@@ -555,13 +575,14 @@ TEST_F(EmulatorTest, SetMethodsReplaceTheirLists) {
                           R"( worker_connection_rate_limits { duration { seconds: 1 } })"),
                       &r4)
                   .ok());
-  EXPECT_EQ(Get("proj", d.id()).ShortDebugString(),
-            fmt::format(R"(id: "1" project_name: "proj" name: "settable" tag: "a" tag: "b" )"
-                        R"(status: RUNNING worker_flags {{ key: "k" value: "v" }} )"
-                        R"(start_time {{ seconds: {} }} )"
-                        R"(worker_connection_capacities {{ worker_type: "w" }} )"
-                        R"(worker_connection_rate_limits {{ duration {{ seconds: 1 }} }})",
-                        d.start_time().seconds()));
+  EXPECT_EQ(
+      Get("proj", d.id()).ShortDebugString(),
+      fmt::format(R"(id: "1" project_name: "proj" name: "settable" tag: "tag_a" tag: "Tag_B" )"
+                  R"(status: RUNNING worker_flags {{ key: "k" value: "v" }} )"
+                  R"(start_time {{ seconds: {} }} )"
+                  R"(worker_connection_capacities {{ worker_type: "w" }} )"
+                  R"(worker_connection_rate_limits {{ duration {{ seconds: 1 }} }})",
+                  d.start_time().seconds()));
 }
 
 TEST_F(EmulatorTest, ALaunchConfigOverTheReceiveLimitIsResourceExhausted) {
@@ -584,10 +605,10 @@ TEST_F(EmulatorTest, ALaunchConfigOverTheReceiveLimitIsResourceExhausted) {
             fmt::format("request of {} bytes is larger than the 4194304 bytes (4 MiB) this "
                         "service accepts",
                         request.ByteSizeLong()));
-  EXPECT_THAT(log_.str(), ::testing::HasSubstr("/CreateDeployment ResourceExhausted "));
 
   // The service goes on serving.
   EXPECT_EQ(CreateRunning("proj", "huge").name(), "huge");
+  EXPECT_THAT(StopAndReadLog(), ::testing::HasSubstr("/CreateDeployment ResourceExhausted "));
 }
 
 TEST_F(EmulatorBurstTest, ConcurrentClientsGetDistinctIdsAndOneWinnerPerName) {
@@ -668,10 +689,11 @@ TEST_F(EmulatorTest, LogsOneLinePerCallWithMethodStatusAndDuration) {
   grpc::ClientContext context;
   ASSERT_FALSE(operations_->GetOperation(&context, request, &op).ok());
 
+  const std::string log = StopAndReadLog();
   std::vector<std::string> lines;
-  std::istringstream in(log_.str());
+  std::istringstream in(log);
   for (std::string line; std::getline(in, line);) lines.push_back(line);
-  ASSERT_EQ(lines.size(), 2u) << log_.str();
+  ASSERT_EQ(lines.size(), 2u) << log;
   const std::string duration = R"([0-9.]+(ns|µs|ms|s))";
   EXPECT_TRUE(
       RE2::FullMatch(lines[0], "/corvane.gridd.daemon.DaemonService/HealthCheck OK " + duration))
@@ -688,6 +710,347 @@ TEST_F(EmulatorTest, StartFailsOnAnAddressInUse) {
   const Result<std::unique_ptr<Emulator>> second = Emulator::Start(options, io_);
   ASSERT_FALSE(second.ok());
   EXPECT_EQ(second.error().text(), "cannot listen on " + endpoint + ": Address already in use");
+}
+
+TEST_F(EmulatorTest, AnswersQuoteAtMostAShortPrefixOfWhatTheClientSent) {
+  const std::string huge(100 * 1024, 'x');
+  const std::string quoted = std::string(64, 'x') + "…";
+  // 70 two-byte characters: the cut falls between characters, never inside one.
+  std::string accents;
+  for (int i = 0; i < 70; ++i) accents += "é";
+  std::string accents_quoted;
+  for (int i = 0; i < 64; ++i) accents_quoted += "é";
+  accents_quoted += "…";
+
+  auto get = [&](const std::string& id) {
+    dep::GetDeploymentRequest request;
+    request.set_project_name("proj");
+    request.set_id(id);
+    dep::GetDeploymentResponse response;
+    grpc::ClientContext context;
+    return deployments_->GetDeployment(&context, request, &response);
+  };
+  auto list = [&](const std::string& token) {
+    dep::ListDeploymentsRequest request;
+    request.set_project_name("proj");
+    request.set_page_token(token);
+    dep::ListDeploymentsResponse page;
+    return List(request, &page);
+  };
+  auto get_operation = [&](const std::string& name) {
+    GetOperationRequest request;
+    request.set_name(name);
+    Operation op;
+    grpc::ClientContext context;
+    return operations_->GetOperation(&context, request, &op);
+  };
+  auto create = [&](const std::string& name) {
+    Operation op;
+    return Create("proj", name, &op);
+  };
+  auto update_mask = [&](const std::string& path) {
+    dep::UpdateDeploymentRequest request;
+    request.mutable_deployment()->set_project_name("proj");
+    request.mutable_deployment()->set_name("any_name");
+    request.mutable_update_mask()->add_paths(path);
+    dep::UpdateDeploymentResponse response;
+    grpc::ClientContext context;
+    return deployments_->UpdateDeployment(&context, request, &response);
+  };
+  struct Case {
+    grpc::Status status;
+    std::string want;
+  };
+  const Case cases[] = {
+      {get(huge), "deployment \"" + quoted + "\" not found"},
+      {get(accents), "deployment \"" + accents_quoted + "\" not found"},
+      {get(std::string(64, 'y')), "deployment \"" + std::string(64, 'y') + "\" not found"},
+      {list(huge), "invalid page token \"" + quoted + "\": it was not made for this query"},
+      {get_operation(huge), "operation \"" + quoted + "\" not found"},
+      {create(huge), "invalid field Deployment.Name: value '" + quoted +
+                         "' must be a string conforming to regex \"^[a-z0-9_]{3,32}$\""},
+      {update_mask(huge), "update mask names no field of Deployment: \"" + quoted + "\""},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(c.status.error_message(), c.want);
+    EXPECT_NE(c.status.error_code(), StatusCode::OK);
+  }
+}
+
+TEST_F(EmulatorTest, SetDeploymentTagsRefusesTheTagsThatCreateRefuses) {
+  dep::Deployment d = CreateRunning("proj", "tagged", R"(tag: "kept_tag")");
+  const std::string rule = R"( must be a string conforming to regex "^[a-zA-Z0-9_]{3,32}$")";
+  struct Case {
+    std::string tag;
+    std::string quoted;
+  };
+  const Case cases[] = {
+      {"x", "x"},
+      {"bad\ttag", "bad\ttag"},
+      {"new\nline", "new\nline"},
+      {std::string(33, 'a'), std::string(33, 'a')},
+      {std::string(100 * 1024, 't'), std::string(64, 't') + "…"},
+  };
+  for (const Case& c : cases) {
+    dep::SetDeploymentTagsRequest request;
+    request.set_deployment_id(std::stoll(d.id()));
+    request.add_tags("good_tag");
+    request.add_tags(c.tag);
+    dep::SetDeploymentTagsResponse response;
+    grpc::ClientContext context;
+    grpc::Status set = deployments_->SetDeploymentTags(&context, request, &response);
+    EXPECT_EQ(set.error_code(), StatusCode::INVALID_ARGUMENT) << c.quoted;
+    EXPECT_EQ(set.error_message(), "invalid field Tags: value '" + c.quoted + "'" + rule);
+
+    dep::CreateDeploymentRequest create;
+    create.mutable_deployment()->set_project_name("proj");
+    create.mutable_deployment()->set_name("other_name");
+    create.mutable_deployment()->add_tag(c.tag);
+    Operation op;
+    grpc::ClientContext create_context;
+    grpc::Status created = deployments_->CreateDeployment(&create_context, create, &op);
+    EXPECT_EQ(created.error_code(), StatusCode::INVALID_ARGUMENT) << c.quoted;
+    EXPECT_EQ(created.error_message(),
+              "invalid field Deployment.Tag: value '" + c.quoted + "'" + rule);
+  }
+  // Nothing was stored.
+  EXPECT_THAT(Get("proj", d.id()).tag(), ::testing::ElementsAre("kept_tag"));
+}
+
+// Every method the emulator serves, as the request log names it.
+const char* const kServedPaths[] = {
+    "/corvane.gridara.deployment.v1alpha1.DeploymentService/ListDeployments",
+    "/corvane.gridara.deployment.v1alpha1.DeploymentService/GetDeployment",
+    "/corvane.gridara.deployment.v1alpha1.DeploymentService/GetRunningDeploymentByName",
+    "/corvane.gridara.deployment.v1alpha1.DeploymentService/CreateDeployment",
+    "/corvane.gridara.deployment.v1alpha1.DeploymentService/DeleteDeployment",
+    "/corvane.gridara.deployment.v1alpha1.DeploymentService/UpdateDeployment",
+    "/corvane.gridara.deployment.v1alpha1.DeploymentService/StopDeployment",
+    "/corvane.gridara.deployment.v1alpha1.DeploymentService/SetDeploymentWorkerFlags",
+    "/corvane.gridara.deployment.v1alpha1.DeploymentService/SetDeploymentTags",
+    "/corvane.gridara.deployment.v1alpha1.DeploymentService/SetDeploymentWorkerCapacities",
+    "/corvane.gridara.deployment.v1alpha1.DeploymentService/SetDeploymentWorkerRateLimits",
+    "/corvane.gridd.daemon.DaemonService/Shutdown",
+    "/corvane.gridd.daemon.DaemonService/HealthCheck",
+    "/corvane.gridd.daemon.DaemonService/GetProjectInfo",
+    "/google.longrunning.Operations/GetOperation",
+};
+
+// Calls a method by its path with an empty request.
+grpc::Status CallEmpty(grpc::GenericStub& stub, const std::string& path) {
+  grpc::ClientContext context;
+  context.set_deadline(std::chrono::system_clock::now() + seconds(10));
+  grpc::Slice empty;
+  grpc::ByteBuffer request(&empty, 1);  // an empty message, which every request type decodes
+  grpc::ByteBuffer response;
+  std::promise<grpc::Status> done;
+  stub.UnaryCall(&context, path, grpc::StubOptions(), &request, &response,
+                 [&done](grpc::Status status) { done.set_value(std::move(status)); });
+  return done.get_future().get();
+}
+
+class EmulatorFaultTest : public EmulatorTest {
+ protected:
+  void SetUp() override {}  // each test sets its options first
+
+  void Start() {
+    EmulatorTest::SetUp();
+    stub_ = std::make_unique<grpc::GenericStub>(
+        grpc::CreateChannel(emulator_->endpoint(), grpc::InsecureChannelCredentials()));
+  }
+
+  std::unique_ptr<grpc::GenericStub> stub_;
+};
+
+TEST_F(EmulatorFaultTest, EveryServedMethodAnswersItsInjectedFailureAsManyTimesAsAsked) {
+  for (const char* path : kServedPaths) {
+    const std::string method = std::string(path).substr(std::string(path).rfind('/') + 1);
+    options_.failures[method] = {{{static_cast<int>(StatusCode::DATA_LOSS), "lost " + method}, 1}};
+  }
+  Start();
+  for (const char* path : kServedPaths) {
+    const std::string method = std::string(path).substr(std::string(path).rfind('/') + 1);
+    const grpc::Status first = CallEmpty(*stub_, path);
+    EXPECT_EQ(first.error_code(), StatusCode::DATA_LOSS) << path;
+    EXPECT_EQ(first.error_message(), "lost " + method);
+    // Then the method is served as usual (whatever that answers to an empty request).
+    if (method != "Shutdown") {
+      EXPECT_NE(CallEmpty(*stub_, path).error_code(), StatusCode::DATA_LOSS) << path;
+    }
+  }
+}
+
+TEST_F(EmulatorFaultTest, AMethodsFailuresApplyInTurnAndOnlyToIt) {
+  options_.failures["GetOperation"] = {
+      {{static_cast<int>(StatusCode::UNAVAILABLE), "down"}, 2},
+      {{static_cast<int>(StatusCode::INTERNAL), "broken"}, 1},
+  };
+  options_.failures["HealthCheck"] = {{{static_cast<int>(StatusCode::UNAVAILABLE), "sick"}, 0}};
+  Start();
+  const std::string get_operation = "/google.longrunning.Operations/GetOperation";
+  std::vector<std::string> seen;
+  for (int i = 0; i < 4; ++i) {
+    const grpc::Status status = CallEmpty(*stub_, get_operation);
+    seen.push_back(GrpcCodeName(status.error_code()) + " " + status.error_message());
+  }
+  EXPECT_THAT(seen, ::testing::ElementsAre("Unavailable down", "Unavailable down",
+                                           "Internal broken", "NotFound operation \"\" not found"));
+  for (int i = 0; i < 3; ++i) {  // without a count: every time
+    EXPECT_EQ(CallEmpty(*stub_, "/corvane.gridd.daemon.DaemonService/HealthCheck").error_code(),
+              StatusCode::UNAVAILABLE);
+  }
+  EXPECT_TRUE(CallEmpty(*stub_, "/corvane.gridd.daemon.DaemonService/GetProjectInfo").ok());
+}
+
+TEST_F(EmulatorFaultTest, LatencyHoldsBackTheAnswerButNotTheStop) {
+  options_.latencies["HealthCheck"] = std::chrono::milliseconds(300);
+  options_.latencies["GetProjectInfo"] = std::chrono::hours(1);
+  Start();
+  const std::string health = "/corvane.gridd.daemon.DaemonService/HealthCheck";
+  {
+    grpc::ClientContext context;
+    context.set_deadline(std::chrono::system_clock::now() + std::chrono::milliseconds(50));
+    daemon::HealthCheckResponse response;
+    EXPECT_EQ(daemon_->HealthCheck(&context, {}, &response).error_code(),
+              StatusCode::DEADLINE_EXCEEDED);
+  }
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_TRUE(CallEmpty(*stub_, health).ok());
+  EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(300));
+
+  // A call held back for an hour does not keep the emulator from stopping.
+  std::future<grpc::Status> held = std::async(std::launch::async, [&] {
+    return CallEmpty(*stub_, "/corvane.gridd.daemon.DaemonService/GetProjectInfo");
+  });
+  EXPECT_EQ(held.wait_for(std::chrono::milliseconds(100)), std::future_status::timeout);
+  emulator_.reset();
+  EXPECT_TRUE(held.get().ok());  // answered as soon as the stop cut the wait short
+}
+
+TEST_F(EmulatorFaultTest, OperationFailureEndsCreateAndDeleteAndLeavesTheDeploymentInError) {
+  options_.operation_failure = InjectedStatus{9, "quota exceeded"};
+  Start();
+  Operation create;
+  ASSERT_TRUE(Create("proj", "doomed", &create).ok());
+  Operation created = WaitDone(create.name());
+  EXPECT_EQ(created.ShortDebugString(),
+            "name: \"" + create.name() + "\" metadata { " + created.metadata().ShortDebugString() +
+                " } done: true error { code: 9 message: \"quota exceeded\" }");
+  EXPECT_EQ(Get("proj", "1").status(), dep::Deployment::ERROR);
+
+  dep::DeleteDeploymentRequest request;
+  request.set_id("1");
+  Operation remove;
+  {
+    grpc::ClientContext context;
+    ASSERT_TRUE(deployments_->DeleteDeployment(&context, request, &remove).ok());
+  }
+  EXPECT_EQ(WaitDone(remove.name()).error().message(), "quota exceeded");
+  EXPECT_EQ(Get("proj", "1").status(), dep::Deployment::ERROR);
+}
+
+class EmulatorStateFileTest : public EmulatorSlowOperationTest {
+ protected:
+  void SetUp() override {
+    options_.state_file = state_file_;
+    EmulatorSlowOperationTest::SetUp();
+  }
+  void TearDown() override { emulator_.reset(); }  // before the directory goes
+
+  // Starts an emulator with options_, giving the error it fails with.
+  std::string StartFails() {
+    emulator_.reset();
+    Result<std::unique_ptr<Emulator>> started = Emulator::Start(options_, io_);
+    return started.ok() ? "started" : started.error().text();
+  }
+
+  testing::TempDir dir_;
+  std::string state_file_ = dir_.path() + "/state.json";
+};
+
+TEST_F(EmulatorStateFileTest, AnotherRunContinuesWhereTheLastChangeLeftOff) {
+  dep::Deployment kept = CreateRunning("proj", "kept", R"(tag: "old_tag")");
+  dep::Deployment stopped = CreateRunning("proj", "stopped");
+  {
+    dep::StopDeploymentRequest stop;
+    stop.set_project_name("proj");
+    stop.set_id(stopped.id());
+    dep::StopDeploymentResponse response;
+    grpc::ClientContext context;
+    ASSERT_TRUE(deployments_->StopDeployment(&context, stop, &response).ok());
+    dep::SetDeploymentTagsRequest tags;
+    tags.set_deployment_id(std::stoll(kept.id()));
+    tags.add_tags("new_tag");
+    dep::SetDeploymentTagsResponse set;
+    grpc::ClientContext context2;
+    ASSERT_TRUE(deployments_->SetDeploymentTags(&context2, tags, &set).ok());
+  }
+  Operation pending;  // still starting when the emulator stops
+  ASSERT_TRUE(Create("proj", "pending", &pending).ok());
+  const std::string before = Get("proj", kept.id()).ShortDebugString() + "\n" +
+                             Get("proj", stopped.id()).ShortDebugString();
+
+  Restart();
+  EXPECT_EQ(Get("proj", kept.id()).ShortDebugString() + "\n" +
+                Get("proj", stopped.id()).ShortDebugString(),
+            before);
+  EXPECT_THAT(Get("proj", kept.id()).tag(), ::testing::ElementsAre("new_tag"));
+  // The operation left running finishes in the new run.
+  dep::Deployment started;
+  ASSERT_TRUE(WaitDone(pending.name()).response().UnpackTo(&started));
+  EXPECT_EQ(started.status(), dep::Deployment::RUNNING);
+  EXPECT_EQ(started.name(), "pending");
+  // Names and ids go on from the last ones given out; a name taken stays taken.
+  Operation next;
+  EXPECT_EQ(Create("proj", "kept", &next).error_code(), StatusCode::ALREADY_EXISTS);
+  ASSERT_TRUE(Create("proj", "next_one", &next).ok());
+  EXPECT_EQ(next.name(), "operations/" + std::to_string(std::stoi(pending.name().substr(11)) + 1));
+  EXPECT_EQ(Get("proj", "4").name(), "next_one");
+}
+
+TEST_F(EmulatorStateFileTest, AFileThatHoldsNoStateIsRefusedAndLeftAsItIs) {
+  emulator_.reset();
+  struct Case {
+    std::string content;
+    std::string reason;
+  };
+  const Case cases[] = {
+      {"", "it is not JSON"},
+      {"{\"deployments\": [", "it is not JSON"},
+      {"[1, 2]", "it is not a state of format 1"},
+      {R"({"format": 2})", "it is not a state of format 1"},
+      {R"({"format": 1, "lastDeploymentId": 1})", "it does not hold a state: "},
+      {R"({"format": 1, "lastDeploymentId": 1, "deployments": [{"id": "1", "bogus": 3}],
+           "lastOperationNumber": 0, "operations": [], "pending": {}})",
+       "a deployment: "},
+      {R"({"format": 1, "lastDeploymentId": 2, "deployments": [
+             {"id": "1", "projectName": "p", "name": "n", "status": "RUNNING"},
+             {"id": "2", "projectName": "p", "name": "n", "status": "STARTING"}],
+           "lastOperationNumber": 0, "operations": [], "pending": {}})",
+       "project \"p\" has two deployments named \"n\" that are not stopped (ids 1 and 2)"},
+      {R"({"format": 1, "lastDeploymentId": 1, "deployments": [{"id": "5"}],
+           "lastOperationNumber": 0, "operations": [], "pending": {}})",
+       "a deployment has the id \"5\", which was never given out (the last id given out is 1)"},
+      {R"({"format": 1, "lastDeploymentId": 0, "deployments": [],
+           "lastOperationNumber": 1, "operations": [{"name": "operations/1"}], "pending": {}})",
+       "operation \"operations/1\" is not done but works on no deployment"},
+  };
+  for (const Case& c : cases) {
+    std::ofstream(state_file_, std::ios::binary | std::ios::trunc) << c.content;
+    const std::string error = StartFails();
+    EXPECT_THAT(error,
+                ::testing::StartsWith("the state file " + state_file_ +
+                                      " does not hold a state of nimbo-emulator (" + c.reason))
+        << c.content;
+    EXPECT_THAT(error, ::testing::EndsWith("); it is left as it is"));
+    EXPECT_EQ(testing::ReadFileOrFail(state_file_), c.content);
+  }
+
+  options_.state_file = dir_.path();
+  EXPECT_EQ(StartFails(), "cannot read the state file: read " + dir_.path() + ": is a directory");
+  options_.state_file = dir_.path() + "/missing/state.json";
+  EXPECT_EQ(StartFails(), "cannot write the state file: open " + dir_.path() +
+                              "/missing/state.json.tmp: no such file or directory");
 }
 
 }  // namespace

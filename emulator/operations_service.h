@@ -1,14 +1,17 @@
 #pragma once
 
+#include "emulator/faults.h"
 #include "emulator/operation_store.h"
 #include "google/longrunning/operations.grpc.pb.h"
 
 namespace nimbo::emulator {
 
-// google.longrunning.Operations for the operations this service started.
+// google.longrunning.Operations for the operations this service started, after the faults
+// asked for.
 class OperationsServiceImpl final : public google::longrunning::Operations::Service {
  public:
-  explicit OperationsServiceImpl(const OperationStore& operations) : operations_(operations) {}
+  OperationsServiceImpl(const OperationStore& operations, Faults& faults)
+      : operations_(operations), faults_(faults) {}
 
   // NOT_FOUND for names it never gave out.
   grpc::Status GetOperation(grpc::ServerContext*, const google::longrunning::GetOperationRequest*,
@@ -16,6 +19,7 @@ class OperationsServiceImpl final : public google::longrunning::Operations::Serv
 
  private:
   const OperationStore& operations_;
+  Faults& faults_;
 };
 
 }  // namespace nimbo::emulator

@@ -1,10 +1,14 @@
 #include "emulator/options.h"
 
+#include <fmt/format.h>
+
 #include <charconv>
 #include <filesystem>
 #include <optional>
 #include <string_view>
 
+#include "base/grpc_code.h"
+#include "emulator/served_methods.h"
 #include "text/duration.h"
 
 namespace nimbo::emulator {
@@ -36,25 +40,147 @@ Error ParseDelay(std::string_view value, Options* out) {
   return {};
 }
 
+constexpr int kLastCode = 16;  // Unauthenticated
+
+// The number of a failure status code given by name: the CamelCase name that the request log
+// prints ("NotFound") or the upper-case one of gRPC's C++ and C APIs ("NOT_FOUND", "CANCELLED").
+std::optional<int> ParseFailureCode(std::string_view name) {
+  for (int code = 1; code <= kLastCode; ++code) {
+    const std::string camel = GrpcCodeName(code);
+    std::string upper;
+    for (char c : camel) {
+      if (c >= 'A' && c <= 'Z' && !upper.empty()) upper += '_';
+      upper += static_cast<char>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
+    }
+    if (name == camel || name == upper || (code == 1 && name == "CANCELLED")) return code;
+  }
+  return std::nullopt;
+}
+
+Error UnknownCode(std::string_view flag, std::string_view code) {
+  if (code == "OK" || code == "Ok") return Error::Format("{}: OK is not a failure", flag);
+  std::vector<std::string> names;
+  for (int c = 1; c <= kLastCode; ++c) names.push_back(GrpcCodeName(c));
+  return Error::Format("{}: unknown status code \"{}\"; the codes are {}", flag, code,
+                       fmt::join(names, ", "));
+}
+
+Result<std::string> ParseMethod(std::string_view flag, std::string_view name) {
+  if (std::optional<std::string> method = FindServedMethod(name)) return *method;
+  return Error::Format("{}: unknown method \"{}\"; the methods are {}", flag, name,
+                       fmt::join(ServedMethods(), ", "));
+}
+
+// CODE[:MESSAGE], the message defaulting to one that names the flag.
+Result<InjectedStatus> ParseStatus(std::string_view flag, std::string_view value) {
+  const size_t colon = value.find(':');
+  const std::string_view name = value.substr(0, colon);
+  const std::optional<int> code = ParseFailureCode(name);
+  if (!code) return UnknownCode(flag, name);
+  InjectedStatus status{*code, colon == std::string_view::npos
+                                   ? fmt::format("failure injected by nimbo-emulator {}", flag)
+                                   : std::string(value.substr(colon + 1))};
+  return status;
+}
+
+// METHOD=CODE[:MESSAGE][*COUNT]. A trailing "*" and digits is the count, also after a message.
+Error ParseFail(std::string_view value, Options* out) {
+  const size_t eq = value.find('=');
+  if (eq == std::string_view::npos) {
+    return Error::Format("--fail wants METHOD=CODE[:MESSAGE][*COUNT], not \"{}\"", value);
+  }
+  Result<std::string> method = ParseMethod("--fail", value.substr(0, eq));
+  if (!method.ok()) return method.error();
+  std::string_view rest = value.substr(eq + 1);
+  InjectedFailure failure;
+  const size_t star = rest.rfind('*');
+  const size_t colon = rest.find(':');
+  if (star != std::string_view::npos && (colon == std::string_view::npos || star > colon)) {
+    const std::string_view digits = rest.substr(star + 1);
+    auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), failure.count);
+    const bool is_count = !digits.empty() && end == digits.data() + digits.size();
+    if (is_count && (ec != std::errc() || failure.count == 0)) {
+      return Error::Format(
+          "--fail: the count after \"*\" must be a whole number from 1, not \"{}\"", digits);
+    }
+    if (is_count) {
+      rest = rest.substr(0, star);
+    } else if (colon == std::string_view::npos) {  // no message that the "*" could belong to
+      return Error::Format(
+          "--fail: the count after \"*\" must be a whole number from 1, not \"{}\"", digits);
+    }
+  }
+  Result<InjectedStatus> status = ParseStatus("--fail", rest);
+  if (!status.ok()) return status.error();
+  failure.status = *std::move(status);
+  std::vector<InjectedFailure>& turns = out->failures[*method];
+  if (!turns.empty() && turns.back().count == 0) {
+    return Error::Format(
+        "--fail: {} already fails every time (an earlier --fail for it has no count), so \"{}\" "
+        "would never apply",
+        *method, value);
+  }
+  turns.push_back(std::move(failure));
+  return {};
+}
+
+// METHOD=DURATION, once per method.
+Error ParseLatency(std::string_view value, Options* out) {
+  const size_t eq = value.find('=');
+  if (eq == std::string_view::npos) {
+    return Error::Format("--latency wants METHOD=DURATION, not \"{}\"", value);
+  }
+  Result<std::string> method = ParseMethod("--latency", value.substr(0, eq));
+  if (!method.ok()) return method.error();
+  const std::string_view text = value.substr(eq + 1);
+  const Result<std::chrono::nanoseconds> latency = text::ParseDuration(text);
+  if (!latency.ok()) return Error::Format("--latency: {}", latency.error());
+  if (latency->count() < 0) {
+    return Error::Format("--latency must not be negative, not \"{}\"", text);
+  }
+  if (!out->latencies.emplace(*method, *latency).second) {
+    return Error::Format("--latency: {} is given twice", *method);
+  }
+  return {};
+}
+
 }  // namespace
 
 std::string Usage() {
   return "Usage: nimbo-emulator [--listen host:port] [--operation-delay duration] "
          "[--project-file path]\n"
+         "                      [--fail METHOD=CODE[:MESSAGE][*COUNT]]... "
+         "[--latency METHOD=DURATION]...\n"
+         "                      [--operation-fail CODE[:MESSAGE]] [--state-file path]\n"
          "\n"
          "Serves the local API service (deployments, their operations and the daemon service)\n"
-         "with in-memory state.\n"
+         "with in-memory state, or with state kept in a file (--state-file). It can fail or\n"
+         "answer slowly on purpose (--fail, --latency, --operation-fail); see nimbo-emulator(1).\n"
          "\n"
          "  --listen host:port           where to listen (default 127.0.0.1:9876; port 0 picks a "
          "free port)\n"
          "  --operation-delay duration   how long create and delete operations run (default 1s)\n"
-         "  --project-file path          the project file to report (default ./gridara.json)\n";
+         "  --project-file path          the project file to report (default ./gridara.json)\n"
+         "  --fail METHOD=CODE[:MESSAGE][*COUNT]\n"
+         "                               answer METHOD with the gRPC status CODE (such as\n"
+         "                               Unavailable), COUNT times or else every time, then\n"
+         "                               normally; repeatable, a method's failures apply in turn\n"
+         "  --latency METHOD=DURATION    hold back each answer of METHOD (repeatable)\n"
+         "  --operation-fail CODE[:MESSAGE]\n"
+         "                               finish every create and delete operation with this\n"
+         "                               error status instead of its result\n"
+         "  --state-file path            keep deployments and operations in this file: read at\n"
+         "                               start, rewritten whole after every change\n"
+         "\n"
+         "METHOD is a method name such as CreateDeployment or GetOperation, or its full path as\n"
+         "the request log prints it.\n";
 }
 
 Result<Options> ParseOptions(const std::vector<std::string>& args, const std::string& cwd) {
   Options options;
   Options* out = &options;
   std::string project_file = "gridara.json";
+  std::string state_file;
   for (size_t i = 0; i < args.size(); ++i) {
     std::string_view arg = args[i];
     if (arg == "--help" || arg == "-h") {
@@ -67,7 +193,9 @@ Result<Options> ParseOptions(const std::vector<std::string>& args, const std::st
       name = arg.substr(0, eq);
       value = arg.substr(eq + 1);
     }
-    if (name != "--listen" && name != "--operation-delay" && name != "--project-file") {
+    if (name != "--listen" && name != "--operation-delay" && name != "--project-file" &&
+        name != "--fail" && name != "--latency" && name != "--operation-fail" &&
+        name != "--state-file") {
       return Error::Format("unknown argument \"{}\"", arg);
     }
     if (!value) {
@@ -79,13 +207,28 @@ Result<Options> ParseOptions(const std::vector<std::string>& args, const std::st
       error = ParseListen(*value, out);
     } else if (name == "--operation-delay") {
       error = ParseDelay(*value, out);
+    } else if (name == "--fail") {
+      error = ParseFail(*value, out);
+    } else if (name == "--latency") {
+      error = ParseLatency(*value, out);
+    } else if (name == "--operation-fail") {
+      Result<InjectedStatus> status = ParseStatus("--operation-fail", *value);
+      if (!status.ok()) return status.error();
+      out->operation_failure = *std::move(status);
+    } else if (name == "--state-file") {
+      if (value->empty()) return Error::New("--state-file must not be empty");
+      state_file = std::string(*value);
     } else {
       project_file = std::string(*value);
     }
     if (error) return error;
   }
   if (project_file.empty()) return Error::New("--project-file must not be empty");
-  options.project_file = (std::filesystem::path(cwd) / project_file).lexically_normal().string();
+  auto absolute = [&cwd](const std::string& path) {
+    return (std::filesystem::path(cwd) / path).lexically_normal().string();
+  };
+  options.project_file = absolute(project_file);
+  if (!state_file.empty()) options.state_file = absolute(state_file);
   return options;
 }
 

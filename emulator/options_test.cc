@@ -1,8 +1,12 @@
 #include "emulator/options.h"
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include <filesystem>
+
+#include "base/grpc_code.h"
+#include "text/duration.h"
 
 namespace nimbo::emulator {
 namespace {
@@ -51,6 +55,15 @@ TEST(OptionsTest, ReadsEachOptionInBothSpellings) {
 }
 
 TEST(OptionsTest, RejectsBadArgumentsWithTheReason) {
+  const std::string kMethods =
+      "ListDeployments, GetDeployment, GetRunningDeploymentByName, CreateDeployment, "
+      "DeleteDeployment, UpdateDeployment, StopDeployment, SetDeploymentWorkerFlags, "
+      "SetDeploymentTags, SetDeploymentWorkerCapacities, SetDeploymentWorkerRateLimits, "
+      "Shutdown, HealthCheck, GetProjectInfo, GetOperation";
+  const std::string kCodes =
+      "Canceled, Unknown, InvalidArgument, DeadlineExceeded, NotFound, AlreadyExists, "
+      "PermissionDenied, ResourceExhausted, FailedPrecondition, Aborted, OutOfRange, "
+      "Unimplemented, Internal, Unavailable, DataLoss, Unauthenticated";
   struct Case {
     std::vector<std::string> args;
     std::string want;
@@ -67,11 +80,117 @@ TEST(OptionsTest, RejectsBadArgumentsWithTheReason) {
       {{"--operation-delay=-1s"}, "--operation-delay must not be negative, not \"-1s\""},
       {{"--project-file="}, "--project-file must not be empty"},
       {{"--port", "1"}, "unknown argument \"--port\""},
+      {{"--fail", "CreateDeployment"},
+       "--fail wants METHOD=CODE[:MESSAGE][*COUNT], not \"CreateDeployment\""},
+      {{"--fail", "Create=Unavailable"},
+       "--fail: unknown method \"Create\"; the methods are " + kMethods},
+      {{"--fail", "/google.longrunning.Operations/ListOperations=Internal"},
+       "--fail: unknown method \"/google.longrunning.Operations/ListOperations\"; the methods "
+       "are " +
+           kMethods},
+      {{"--fail", "GetOperation=unavailable"},
+       "--fail: unknown status code \"unavailable\"; the codes are " + kCodes},
+      {{"--fail", "GetOperation=14"},
+       "--fail: unknown status code \"14\"; the codes are " + kCodes},
+      {{"--fail", "GetOperation=OK"}, "--fail: OK is not a failure"},
+      {{"--fail", "GetOperation="}, "--fail: unknown status code \"\"; the codes are " + kCodes},
+      {{"--fail", "GetOperation=Internal*0"},
+       "--fail: the count after \"*\" must be a whole number from 1, not \"0\""},
+      {{"--fail", "GetOperation=Internal*"},
+       "--fail: the count after \"*\" must be a whole number from 1, not \"\""},
+      {{"--fail", "GetOperation=Internal*-1"},
+       "--fail: the count after \"*\" must be a whole number from 1, not \"-1\""},
+      {{"--fail", "GetOperation=Internal:m*99999999999999999999"},
+       "--fail: the count after \"*\" must be a whole number from 1, not "
+       "\"99999999999999999999\""},
+      {{"--fail", "GetOperation=Internal", "--fail", "GetOperation=NotFound*1"},
+       "--fail: GetOperation already fails every time (an earlier --fail for it has no count), "
+       "so \"GetOperation=NotFound*1\" would never apply"},
+      {{"--latency", "GetOperation"}, "--latency wants METHOD=DURATION, not \"GetOperation\""},
+      {{"--latency", "Nope=1s"}, "--latency: unknown method \"Nope\"; the methods are " + kMethods},
+      {{"--latency", "GetOperation=1"}, "--latency: time: missing unit in duration \"1\""},
+      {{"--latency", "GetOperation=-5ms"}, "--latency must not be negative, not \"-5ms\""},
+      {{"--latency", "GetOperation=1s", "--latency",
+        "/google.longrunning.Operations/"
+        "GetOperation=2s"},
+       "--latency: GetOperation is given twice"},
+      {{"--operation-fail", "Bogus:x"},
+       "--operation-fail: unknown status code \"Bogus\"; the codes are " + kCodes},
+      {{"--operation-fail=OK"}, "--operation-fail: OK is not a failure"},
+      {{"--operation-fail"}, "--operation-fail needs a value"},
+      {{"--state-file="}, "--state-file must not be empty"},
       {{"serve"}, "unknown argument \"serve\""},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(ParseOptions(c.args, "/work/dir").error().text(), c.want)
         << testing::PrintToString(c.args);
+  }
+}
+
+// Failures and latencies in a compact form: "Method=Code:message*count" per failure (count 0
+// for every time), "Method=duration" per latency.
+std::string Describe(const Options& options) {
+  std::string text;
+  for (const auto& [method, turns] : options.failures) {
+    for (const InjectedFailure& f : turns) {
+      text += fmt::format("fail {}={}:{}*{}; ", method, GrpcCodeName(f.status.code),
+                          f.status.message, f.count);
+    }
+  }
+  for (const auto& [method, latency] : options.latencies) {
+    text += fmt::format("latency {}={}; ", method, text::FormatDuration(latency));
+  }
+  if (options.operation_failure) {
+    text += fmt::format("operation {}:{}; ", GrpcCodeName(options.operation_failure->code),
+                        options.operation_failure->message);
+  }
+  if (!options.state_file.empty()) text += "state " + options.state_file + "; ";
+  return text;
+}
+
+TEST(OptionsTest, ReadsFaultsAndTheStateFileInEveryForm) {
+  const std::string fail_default = "failure injected by nimbo-emulator --fail";
+  struct Case {
+    std::vector<std::string> args;
+    std::string want;
+  };
+  const Case cases[] = {
+      {{"--fail", "CreateDeployment=Unavailable"},
+       "fail CreateDeployment=Unavailable:" + fail_default + "*0; "},
+      {{"--fail=/google.longrunning.Operations/GetOperation=NOT_FOUND:gone*2"},
+       "fail GetOperation=NotFound:gone*2; "},
+      {{"--fail", "HealthCheck=CANCELLED*1"}, "fail HealthCheck=Canceled:" + fail_default + "*1; "},
+      // The message keeps its colons and stars; only a trailing "*digits" is the count.
+      {{"--fail", "ListDeployments=Internal:a: b*c*3"}, "fail ListDeployments=Internal:a: b*c*3; "},
+      {{"--fail", "ListDeployments=Internal:x*y"}, "fail ListDeployments=Internal:x*y*0; "},
+      {{"--fail", "ListDeployments=DataLoss:"}, "fail ListDeployments=DataLoss:*0; "},
+      // One method's failures apply in turn, in the order given.
+      {{"--fail", "GetOperation=Unavailable*2", "--fail", "GetOperation=Internal:then*1", "--fail",
+        "GetOperation=NotFound"},
+       "fail GetOperation=Unavailable:" + fail_default + "*2; fail GetOperation=Internal:then*1; " +
+           "fail GetOperation=NotFound:" + fail_default + "*0; "},
+      {{"--latency", "ListDeployments=1.5s",
+        "--latency=/corvane.gridd.daemon.DaemonService/"
+        "Shutdown=0"},
+       "latency ListDeployments=1.5s; latency Shutdown=0s; "},
+      {{"--operation-fail", "FailedPrecondition:quota: none left"},
+       "operation FailedPrecondition:quota: none left; "},
+      {{"--operation-fail=ABORTED"},
+       "operation Aborted:failure injected by nimbo-emulator --operation-fail; "},
+      {{"--state-file", "../state.json"}, "state /work/state.json; "},
+      {{"--state-file=/var/emu.json", "--state-file", "s.json"}, "state /work/dir/s.json; "},
+  };
+  for (const Case& c : cases) {
+    const Result<Options> parsed = ParseOptions(c.args, "/work/dir");
+    ASSERT_TRUE(parsed.ok()) << testing::PrintToString(c.args) << ": " << parsed.error().text();
+    std::string want = c.want;
+    if (const size_t state = want.find("state "); state != std::string::npos) {
+      const size_t end = want.find(';', state);
+      want.replace(
+          state + 6, end - state - 6,
+          std::filesystem::path(want.substr(state + 6, end - state - 6)).make_preferred().string());
+    }
+    EXPECT_EQ(Describe(*parsed), want) << testing::PrintToString(c.args);
   }
 }
 

@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include <chrono>
 #include <string>
 
 #include "base/grpc_code.h"
@@ -14,21 +15,21 @@ using grpc::experimental::InterceptionHookPoints;
 
 class RequestLog final : public grpc::experimental::Interceptor {
  public:
-  RequestLog(RequestLogFactory& factory, std::string method)
-      : factory_(factory), method_(std::move(method)), start_(std::chrono::steady_clock::now()) {}
+  RequestLog(LineWriter& log, std::string method)
+      : log_(log), method_(std::move(method)), start_(std::chrono::steady_clock::now()) {}
 
   void Intercept(grpc::experimental::InterceptorBatchMethods* methods) override {
     if (methods->QueryInterceptionHookPoint(InterceptionHookPoints::PRE_SEND_STATUS)) {
       auto took = std::chrono::steady_clock::now() - start_;
-      factory_.Write(fmt::format("{} {} {}", method_,
-                                 GrpcCodeName(methods->GetSendStatus().error_code()),
-                                 text::FormatDuration(took)));
+      log_.Write(fmt::format("{} {} {}", method_,
+                             GrpcCodeName(methods->GetSendStatus().error_code()),
+                             text::FormatDuration(took)));
     }
     methods->Proceed();
   }
 
  private:
-  RequestLogFactory& factory_;
+  LineWriter& log_;
   std::string method_;
   std::chrono::steady_clock::time_point start_;
 };
@@ -37,13 +38,7 @@ class RequestLog final : public grpc::experimental::Interceptor {
 
 grpc::experimental::Interceptor* RequestLogFactory::CreateServerInterceptor(
     grpc::experimental::ServerRpcInfo* info) {
-  return new RequestLog(*this, info->method());
-}
-
-void RequestLogFactory::Write(const std::string& line) {
-  std::lock_guard lock(mu_);
-  out_ << line << '\n';
-  out_.flush();
+  return new RequestLog(log_, info->method());
 }
 
 }  // namespace nimbo::emulator

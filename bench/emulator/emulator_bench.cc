@@ -90,8 +90,12 @@ int main() {
   long rss_before = StatusKb("VmRSS");
   nimbo::emulator::DeploymentStore deployments([] { return std::chrono::system_clock::now(); });
   nimbo::emulator::OperationStore operations;
+  nimbo::emulator::LineWriter log(std::cerr);
+  nimbo::emulator::StateKeeper state("", deployments, operations, log);
+  nimbo::emulator::Faults faults{nimbo::emulator::Options()};
   nimbo::emulator::TimerQueue timers;
-  DeploymentServiceImpl service(deployments, operations, timers, std::chrono::nanoseconds(0));
+  DeploymentServiceImpl service(deployments, operations, state, faults, timers,
+                                std::chrono::nanoseconds(0));
 
   auto fill_start = Clock::now();
   std::string last_operation;

@@ -30,6 +30,9 @@ class ChildProcess {
     bool stderr_terminal = false;
     // The pseudo-terminal's width in columns; 0 leaves its size unset.
     int terminal_columns = 0;
+    // Standard error's pipe is not read until ReleaseStandardError: a pipe that nobody reads,
+    // whose writer blocks once it is full.
+    bool stderr_held = false;
   };
 
   // Starts the program; throws std::runtime_error when it cannot.
@@ -46,6 +49,9 @@ class ChildProcess {
   // Waits at most `timeout` for output and appends what came to `out` and `err`. False once
   // both pipes are at their end and drained.
   bool ReadOutput(std::chrono::milliseconds timeout, std::string* out, std::string* err);
+
+  // Starts reading a held standard error (Options::stderr_held).
+  void ReleaseStandardError();
 
   // Sends the interrupt `signo` as a user would: the signal on POSIX systems; on Windows only
   // SIGINT, as a Ctrl-C on the console shared with the test (which ignores it).

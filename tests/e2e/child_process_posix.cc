@@ -44,6 +44,7 @@ struct ChildProcess::State {
   int in = -1;
   int out = -1;
   int err = -1;
+  bool err_held = false;
   std::optional<ProcessEnd> end;
 };
 
@@ -94,6 +95,7 @@ ChildProcess::ChildProcess(const std::string& program, const std::vector<std::st
   state_->in = in[1];
   state_->out = out[0];
   state_->err = err[0];
+  state_->err_held = options.stderr_held;
 }
 
 ChildProcess::~ChildProcess() {
@@ -120,7 +122,9 @@ void ChildProcess::WriteInputAndClose(std::string_view data) {
 bool ChildProcess::ReadOutput(std::chrono::milliseconds timeout, std::string* out,
                               std::string* err) {
   if (state_->out < 0 && state_->err < 0) return false;
-  pollfd fds[2] = {{state_->out, POLLIN, 0}, {state_->err, POLLIN, 0}};
+  if (state_->out < 0 && state_->err_held) return false;
+  // poll skips a negative descriptor.
+  pollfd fds[2] = {{state_->out, POLLIN, 0}, {state_->err_held ? -1 : state_->err, POLLIN, 0}};
   const int ready = ::poll(fds, 2, static_cast<int>(timeout.count()));
   if (ready <= 0) return true;
   int* fd_of[2] = {&state_->out, &state_->err};
@@ -138,6 +142,8 @@ bool ChildProcess::ReadOutput(std::chrono::milliseconds timeout, std::string* ou
   }
   return state_->out >= 0 || state_->err >= 0;
 }
+
+void ChildProcess::ReleaseStandardError() { state_->err_held = false; }
 
 void ChildProcess::Interrupt(int signo) {
   if (!state_->end) ::kill(state_->pid, signo);

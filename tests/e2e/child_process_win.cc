@@ -115,11 +115,16 @@ struct ChildProcess::State {
   std::string out_bytes;
   std::string err_bytes;
   int open_pipes = 0;
+  bool err_held = false;
   std::vector<std::thread> readers;
 
   void StartReader(HANDLE pipe, std::string State::*bytes) {
     ++open_pipes;
     readers.emplace_back([this, pipe, bytes] {
+      if (bytes == &State::err_bytes) {
+        std::unique_lock lock(mu);
+        changed.wait(lock, [this] { return !err_held; });
+      }
       char buf[65536];
       DWORD n = 0;
       while (ReadFile(pipe, buf, sizeof buf, &n, nullptr) && n > 0) {
@@ -196,6 +201,7 @@ ChildProcess::ChildProcess(const std::string& program, const std::vector<std::st
   }
   CloseHandle(info.hThread);
   state_->process = info.hProcess;
+  state_->err_held = options.stderr_held;
   state_->StartReader(out_read, &State::out_bytes);
   if (err_read != nullptr) state_->StartReader(err_read, &State::err_bytes);
 }
@@ -206,6 +212,7 @@ ChildProcess::~ChildProcess() {
     Wait(std::chrono::hours(1));
   }
   CloseIfOpen(&state_->in);
+  ReleaseStandardError();
   for (std::thread& reader : state_->readers) reader.join();
   CloseHandle(state_->process);
 }
@@ -231,6 +238,14 @@ bool ChildProcess::ReadOutput(std::chrono::milliseconds timeout, std::string* ou
   state_->out_bytes.clear();
   state_->err_bytes.clear();
   return state_->open_pipes > 0;
+}
+
+void ChildProcess::ReleaseStandardError() {
+  {
+    std::lock_guard lock(state_->mu);
+    state_->err_held = false;
+  }
+  state_->changed.notify_all();
 }
 
 void ChildProcess::Interrupt(int signo) {

@@ -27,6 +27,9 @@ class EmulatorProcess {
   // Sends the interrupt as a user would (ChildProcess::Interrupt).
   void Interrupt(int signo) { child_->Interrupt(signo); }
 
+  // Ends it at once, as a crash would: SIGKILL, or TerminateProcess on Windows.
+  void Kill() { child_->Kill(); }
+
   // Asks it to stop (SIGTERM, or Ctrl-C on Windows) and waits for the end; the exit status,
   // as Wait gives it.
   int Stop();
