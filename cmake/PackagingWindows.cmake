@@ -10,16 +10,26 @@ install(FILES ${CMAKE_SOURCE_DIR}/packaging/windows/README.txt DESTINATION .)
 # The licences: those of the Linux package, less the C library that Windows provides itself,
 # plus the MinGW-w64 runtime and GCC's, which the static link includes.
 file(READ ${CMAKE_SOURCE_DIR}/packaging/copyright _nimbo_copyright)
-string(REGEX REPLACE "Files: static/glibc/\\*\n[^\n]*\n[^\n]*\n[^\n]*\n\n" ""
-  _nimbo_copyright "${_nimbo_copyright}")
-string(REGEX REPLACE "\nLicense: LGPL-2\\.1\\+\n( [^\n]*\n)*" "\n"
-  _nimbo_copyright "${_nimbo_copyright}")
-string(REPLACE "Comment: libstdc++, libgcc and libatomic of GCC 12 (gcc-12-base)."
-  "Comment: libstdc++ and libgcc of MinGW-w64 GCC 12 (gcc-mingw-w64-base); the full notice is\n in gcc-runtime.txt."
-  _nimbo_copyright "${_nimbo_copyright}")
-string(REPLACE "\nFiles: static/gcc-runtime/*"
-  "\nFiles: static/mingw-w64-runtime/*\nCopyright: 2009-2016 the mingw-w64 project\nLicense: ZPL-2.1 and others\nComment: The MinGW-w64 C runtime and winpthreads (mingw-w64-common); the full notice,\n with every licence it names, is in mingw-w64-runtime.txt.\n\nFiles: static/gcc-runtime/*"
-  _nimbo_copyright "${_nimbo_copyright}")
+# Each edit must change the text: an edit that matches nothing (packaging/copyright was reworded)
+# stops the configuration instead of shipping the Linux notices unchanged.
+function(_nimbo_edit_copyright kind pattern replacement)
+  if(kind STREQUAL "REGEX")
+    string(REGEX REPLACE "${pattern}" "${replacement}" edited "${_nimbo_copyright}")
+  else()
+    string(REPLACE "${pattern}" "${replacement}" edited "${_nimbo_copyright}")
+  endif()
+  if(edited STREQUAL _nimbo_copyright)
+    message(FATAL_ERROR "packaging/copyright no longer holds what the Windows notices edit: "
+      "${pattern} (cmake/PackagingWindows.cmake)")
+  endif()
+  set(_nimbo_copyright "${edited}" PARENT_SCOPE)
+endfunction()
+_nimbo_edit_copyright(REGEX "Files: static/glibc/\\*\n[^\n]*\n[^\n]*\n[^\n]*\n\n" "")
+_nimbo_edit_copyright(REGEX "\nLicense: LGPL-2\\.1\\+\n( [^\n]*\n)*" "\n")
+_nimbo_edit_copyright(TEXT "Comment: libstdc++, libgcc and libatomic of GCC 12 (gcc-12-base)."
+  "Comment: libstdc++ and libgcc of MinGW-w64 GCC 12 (gcc-mingw-w64-base); the full notice is\n in gcc-runtime.txt.")
+_nimbo_edit_copyright(TEXT "\nFiles: static/gcc-runtime/*"
+  "\nFiles: static/mingw-w64-runtime/*\nCopyright: 2009-2016 the mingw-w64 project\nLicense: ZPL-2.1 and others\nComment: The MinGW-w64 C runtime and winpthreads (mingw-w64-common); the full notice,\n with every licence it names, is in mingw-w64-runtime.txt.\n\nFiles: static/gcc-runtime/*")
 set(_nimbo_licenses ${CMAKE_BINARY_DIR}/licenses)
 file(WRITE ${_nimbo_licenses}/copyright.txt "${_nimbo_copyright}")
 configure_file(/usr/share/doc/mingw-w64-common/copyright
