@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <optional>
 #include <string_view>
+#include <utility>
 
 #include "base/grpc_code.h"
 #include "emulator/served_methods.h"
@@ -14,7 +15,13 @@
 namespace nimbo::emulator {
 namespace {
 
-Error ParseListen(std::string_view value, Options* out) {
+// A host and port to listen on.
+struct ListenAddress {
+  std::string host;
+  int port;
+};
+
+Result<ListenAddress> ParseListen(std::string_view value) {
   size_t colon = value.rfind(':');
   int port = -1;
   if (colon != std::string_view::npos && colon > 0) {
@@ -25,27 +32,22 @@ Error ParseListen(std::string_view value, Options* out) {
   if (port < 0 || port > 65535) {
     return Error::Format("--listen wants host:port with a port from 0 to 65535, not \"{}\"", value);
   }
-  out->host = std::string(value.substr(0, colon));
-  out->port = port;
-  return {};
+  return ListenAddress{std::string(value.substr(0, colon)), port};
 }
 
-Error ParseDelay(std::string_view value, Options* out) {
+Result<std::chrono::nanoseconds> ParseDelay(std::string_view value) {
   const Result<std::chrono::nanoseconds> delay = text::ParseDuration(value);
   if (!delay.ok()) return Error::Format("--operation-delay: {}", delay.error());
   if (delay->count() < 0) {
     return Error::Format("--operation-delay must not be negative, not \"{}\"", value);
   }
-  out->operation_delay = *delay;
-  return {};
+  return *delay;
 }
-
-constexpr int kLastCode = 16;  // Unauthenticated
 
 // The number of a failure status code given by name: the CamelCase name that the request log
 // prints ("NotFound") or the upper-case one of gRPC's C++ and C APIs ("NOT_FOUND", "CANCELLED").
 std::optional<int> ParseFailureCode(std::string_view name) {
-  for (int code = 1; code <= kLastCode; ++code) {
+  for (int code = 1; code <= grpc_code::kLast; ++code) {
     const std::string camel = GrpcCodeName(code);
     std::string upper;
     for (char c : camel) {
@@ -60,7 +62,7 @@ std::optional<int> ParseFailureCode(std::string_view name) {
 Error UnknownCode(std::string_view flag, std::string_view code) {
   if (code == "OK" || code == "Ok") return Error::Format("{}: OK is not a failure", flag);
   std::vector<std::string> names;
-  for (int c = 1; c <= kLastCode; ++c) names.push_back(GrpcCodeName(c));
+  for (int c = 1; c <= grpc_code::kLast; ++c) names.push_back(GrpcCodeName(c));
   return Error::Format("{}: unknown status code \"{}\"; the codes are {}", flag, code,
                        fmt::join(names, ", "));
 }
@@ -83,8 +85,14 @@ Result<InjectedStatus> ParseStatus(std::string_view flag, std::string_view value
   return status;
 }
 
+// A failure to answer for one method.
+struct MethodFailure {
+  std::string method;
+  InjectedFailure failure;
+};
+
 // METHOD=CODE[:MESSAGE][*COUNT]. A trailing "*" and digits is the count, also after a message.
-Error ParseFail(std::string_view value, Options* out) {
+Result<MethodFailure> ParseFail(std::string_view value) {
   const size_t eq = value.find('=');
   if (eq == std::string_view::npos) {
     return Error::Format("--fail wants METHOD=CODE[:MESSAGE][*COUNT], not \"{}\"", value);
@@ -113,19 +121,30 @@ Error ParseFail(std::string_view value, Options* out) {
   Result<InjectedStatus> status = ParseStatus("--fail", rest);
   if (!status.ok()) return status.error();
   failure.status = *std::move(status);
-  std::vector<InjectedFailure>& turns = out->failures[*method];
+  return MethodFailure{*std::move(method), std::move(failure)};
+}
+
+// Adds a method's failure after those given before for it.
+Error AddFailure(std::string_view value, MethodFailure given, Options& options) {
+  std::vector<InjectedFailure>& turns = options.failures[given.method];
   if (!turns.empty() && turns.back().count == 0) {
     return Error::Format(
         "--fail: {} already fails every time (an earlier --fail for it has no count), so \"{}\" "
         "would never apply",
-        *method, value);
+        given.method, value);
   }
-  turns.push_back(std::move(failure));
-  return {};
+  turns.push_back(std::move(given.failure));
+  return Error();
 }
 
-// METHOD=DURATION, once per method.
-Error ParseLatency(std::string_view value, Options* out) {
+// A method's latency.
+struct MethodLatency {
+  std::string method;
+  std::chrono::nanoseconds latency;
+};
+
+// METHOD=DURATION.
+Result<MethodLatency> ParseLatency(std::string_view value) {
   const size_t eq = value.find('=');
   if (eq == std::string_view::npos) {
     return Error::Format("--latency wants METHOD=DURATION, not \"{}\"", value);
@@ -138,10 +157,7 @@ Error ParseLatency(std::string_view value, Options* out) {
   if (latency->count() < 0) {
     return Error::Format("--latency must not be negative, not \"{}\"", text);
   }
-  if (!out->latencies.emplace(*method, *latency).second) {
-    return Error::Format("--latency: {} is given twice", *method);
-  }
-  return {};
+  return MethodLatency{*std::move(method), *latency};
 }
 
 }  // namespace
@@ -178,13 +194,12 @@ std::string Usage() {
 
 Result<Options> ParseOptions(const std::vector<std::string>& args, const std::string& cwd) {
   Options options;
-  Options* out = &options;
   std::string project_file = "gridara.json";
   std::string state_file;
   for (size_t i = 0; i < args.size(); ++i) {
     std::string_view arg = args[i];
     if (arg == "--help" || arg == "-h") {
-      out->help = true;
+      options.help = true;
       continue;
     }
     std::string_view name = arg;
@@ -202,26 +217,35 @@ Result<Options> ParseOptions(const std::vector<std::string>& args, const std::st
       if (i + 1 == args.size()) return Error::Format("{} needs a value", name);
       value = args[++i];
     }
-    Error error;
     if (name == "--listen") {
-      error = ParseListen(*value, out);
+      Result<ListenAddress> address = ParseListen(*value);
+      if (!address.ok()) return address.error();
+      options.host = std::move(address->host);
+      options.port = address->port;
     } else if (name == "--operation-delay") {
-      error = ParseDelay(*value, out);
+      const Result<std::chrono::nanoseconds> delay = ParseDelay(*value);
+      if (!delay.ok()) return delay.error();
+      options.operation_delay = *delay;
     } else if (name == "--fail") {
-      error = ParseFail(*value, out);
+      Result<MethodFailure> failure = ParseFail(*value);
+      if (!failure.ok()) return failure.error();
+      if (Error error = AddFailure(*value, *std::move(failure), options)) return error;
     } else if (name == "--latency") {
-      error = ParseLatency(*value, out);
+      const Result<MethodLatency> latency = ParseLatency(*value);
+      if (!latency.ok()) return latency.error();
+      if (!options.latencies.emplace(latency->method, latency->latency).second) {
+        return Error::Format("--latency: {} is given twice", latency->method);
+      }
     } else if (name == "--operation-fail") {
       Result<InjectedStatus> status = ParseStatus("--operation-fail", *value);
       if (!status.ok()) return status.error();
-      out->operation_failure = *std::move(status);
+      options.operation_failure = *std::move(status);
     } else if (name == "--state-file") {
       if (value->empty()) return Error::New("--state-file must not be empty");
       state_file = std::string(*value);
     } else {
       project_file = std::string(*value);
     }
-    if (error) return error;
   }
   if (project_file.empty()) return Error::New("--project-file must not be empty");
   auto absolute = [&cwd](const std::string& path) {

@@ -10,7 +10,6 @@ schema::MethodCommandDeps BindMethodDeps(
   schema::MethodCommandDeps deps;
   deps.connectionFactory = [global_opts] { return global_opts->ToGRPCClientConn(); };
   deps.ctxFactory = [global_opts] { return global_opts->ToContext(); };
-  deps.callOptionsFactory = [global_opts] { (void)global_opts->ToGRPCCallOpts(); };
   deps.responseHandler = std::move(response_handler);
   deps.io = &global_opts->io();
   return deps;

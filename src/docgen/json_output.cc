@@ -33,7 +33,8 @@ Error FieldInfo::validate() const {
   }
   if (ForceStringType) {
     if (Kind != Kind::kString) {
-      return Error::Format("ForceStringType is set but Kind is not \"{}\"", KindName(Kind::kString));
+      return Error::Format("ForceStringType is set but Kind is not \"{}\"",
+                           KindName(Kind::kString));
     }
     if (ChildFields) return Error::New("ForceStringType is set but ChildFields is not zero value");
   }
@@ -181,11 +182,12 @@ Result<bool> isZeroValue(const ExampleValue& value) {
 Result<std::string> RenderCodeSnippet(const ExampleValue& example) {
   if (example.Kind() == Kind::kInvalid) return Error::New("StructuredExample is absent");
   if (const google::protobuf::Message* message = example.AsProto()) {
-    std::string json;
-    if (Error err = log::ProtoToIndentedJson(*message, &json)) {
-      return Error::Format("failed to generate example code snippet from proto object: {}", err);
+    Result<std::string> json = log::ProtoToIndentedJson(*message);
+    if (!json.ok()) {
+      return Error::Format("failed to generate example code snippet from proto object: {}",
+                           json.error());
     }
-    return json;
+    return std::move(*json);
   }
   if (const log::CustomGuaranteedMessage* custom = example.AsCustom()) {
     return custom->JSON();
@@ -232,7 +234,8 @@ FieldInfo StringLeaf(std::string name, std::string description) {
 }
 
 FieldInfo Inner(std::string name, std::vector<FieldInfo> children, bool is_array) {
-  return FieldInfo{.Name = std::move(name), .ChildFields = std::move(children), .IsArray = is_array};
+  return FieldInfo{
+      .Name = std::move(name), .ChildFields = std::move(children), .IsArray = is_array};
 }
 
 std::shared_ptr<const FieldInfo> TopLevel(std::vector<FieldInfo> children) {

@@ -82,22 +82,22 @@ void addSubCommands(std::string& page, cli::Command& cmd) {
   page += "\n\n";
 }
 
-Error addJsonOutput(std::string& page, const JsonOutput& output) {
+Result<std::string> addJsonOutput(const JsonOutput& output) {
   Result<std::string> snippet = RenderCodeSnippet(output.StructuredExample);
   if (!snippet.ok()) return Error::Format("failed to render code snippet: {}", snippet.error());
-  page += "### JSON Output\n";
-  page +=
+  std::string section = "### JSON Output\n";
+  section +=
       "The CLI will print the following output in the form of a json object if you run this "
       "command with the `--json` flag. \n\n";
-  page += fmt::format("#### Example output\n\n```shell\n{}\n```\n\n", *snippet);
-  page += "#### Fields\n\n";
-  page += "| Field name | Type | Description |\n";
-  page += "| :--- | :--- | :--- |\n";
+  section += fmt::format("#### Example output\n\n```shell\n{}\n```\n\n", *snippet);
+  section += "#### Fields\n\n";
+  section += "| Field name | Type | Description |\n";
+  section += "| :--- | :--- | :--- |\n";
   for (const leafNodeField& leaf : GetLeafNodeChildFields("", *output.Fields, {})) {
-    page += fmt::format("| `{}` | {} | {} |\n", leaf.FullName, KindName(leaf.FieldInfo->Kind),
-                        leaf.FieldInfo->Description);
+    section += fmt::format("| `{}` | {} | {} |\n", leaf.FullName, KindName(leaf.FieldInfo->Kind),
+                           leaf.FieldInfo->Description);
   }
-  return Error();
+  return section;
 }
 
 Result<std::string> genMarkdown(cli::Command& cmd, const OutputRegistry& registry) {
@@ -117,10 +117,12 @@ Result<std::string> genMarkdown(cli::Command& cmd, const OutputRegistry& registr
   addFlags(page, cmd);
   if (cmd.HasSubCommands()) addSubCommands(page, cmd);
   if (const JsonOutput* output = registry.Lookup(path)) {
-    if (Error err = addJsonOutput(page, *output)) {
+    Result<std::string> section = addJsonOutput(*output);
+    if (!section.ok()) {
       return Error::Format("failed to generate json response section for command {}: {}", path,
-                           err);
+                           section.error());
     }
+    page += *section;
   }
   return page;
 }

@@ -26,8 +26,8 @@ void addFlags(std::string& page, cli::Command& cmd);
 // Links to the pages of the visible children.
 void addSubCommands(std::string& page, cli::Command& cmd);
 
-// The example of the JSON output and the table of its documented fields.
-Error addJsonOutput(std::string& page, const JsonOutput& output);
+// The section with the example of the JSON output and the table of its documented fields.
+Result<std::string> addJsonOutput(const JsonOutput& output);
 
 // The page file of a command path: words joined by "-", "_" replaced by "-", ".md" appended,
 // below `dir` unless it is empty.

@@ -27,9 +27,6 @@ extern const std::string defaultLocalEndpoint;
 // The cloud Platform API: the build's cloud host and port 443.
 std::string CloudEndpoint();
 
-// Per-call options handed to every remote call; the tool sets none.
-struct CallOptions {};
-
 // The global options of one run, shared by pointer with every command. The parser writes
 // the flag values while it parses; afterwards the record is only read.
 class GlobalOpts {
@@ -52,7 +49,6 @@ class GlobalOpts {
 
   // A call context whose deadline is now plus the request time-out.
   std::unique_ptr<grpc::ClientContext> ToContext() const;
-  CallOptions ToGRPCCallOpts() const { return {}; }
   client::ClientOptions ToGRPCClientOpts(std::shared_ptr<auth::TokenSource> tokens) const;
   Result<std::shared_ptr<client::Connection>> ToGRPCClientConn() const;
 

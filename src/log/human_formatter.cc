@@ -24,16 +24,14 @@ int ColourOf(Level level) {
 
 }  // namespace
 
-Error FormatHuman(const Entry& entry, std::string* line) {
+Result<std::string> FormatHuman(const Entry& entry) {
   const int colour = ColourOf(entry.level);
   const std::string message = EscapeControlCharacters(entry.message);
-  *line = colour == 0 ? message + "\n" : fmt::format("\x1b[{}m{}\x1b[0m\n", colour, message);
-  return Error();
+  return colour == 0 ? message + "\n" : fmt::format("\x1b[{}m{}\x1b[0m\n", colour, message);
 }
 
-Error FormatHumanWithoutColour(const Entry& entry, std::string* line) {
-  *line = EscapeControlCharacters(entry.message) + "\n";
-  return Error();
+Result<std::string> FormatHumanWithoutColour(const Entry& entry) {
+  return EscapeControlCharacters(entry.message) + "\n";
 }
 
 }  // namespace nimbo::log

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "base/error.h"
+#include "base/result.h"
 #include "log/stream_logger.h"
 
 namespace nimbo::log {
@@ -12,9 +12,9 @@ namespace nimbo::log {
 // does not depend on whether the stream is a terminal. Control characters in the message are
 // shown escaped (EscapeControlCharacters), so only the colour's own sequences reach the
 // terminal. Never fails.
-Error FormatHuman(const Entry& entry, std::string* line);
+Result<std::string> FormatHuman(const Entry& entry);
 
 // The same line without colour, for users who set NO_COLOR.
-Error FormatHumanWithoutColour(const Entry& entry, std::string* line);
+Result<std::string> FormatHumanWithoutColour(const Entry& entry);
 
 }  // namespace nimbo::log

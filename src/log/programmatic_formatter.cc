@@ -29,7 +29,7 @@ std::string ParseErrorText(const nlohmann::json::exception& e) {
 
 }  // namespace
 
-Error FormatProgrammatic(const Entry& entry, std::string* line) {
+Result<std::string> FormatProgrammatic(const Entry& entry) {
   nlohmann::json content = nlohmann::json::object();
   if (entry.is_json) {
     try {
@@ -45,11 +45,10 @@ Error FormatProgrammatic(const Entry& entry, std::string* line) {
     content["msg"] = entry.message;
   }
   // The record keeps its own field order; only the content's keys are sorted.
-  *line = fmt::format(R"({{"level":{},"content":{},"timestamp":{}}})"
-                      "\n",
-                      text::EscapeJsonString(LevelName(entry.level)), text::WriteJson(content),
-                      text::EscapeJsonString(Rfc3339Utc(entry.time)));
-  return Error();
+  return fmt::format(R"({{"level":{},"content":{},"timestamp":{}}})"
+                     "\n",
+                     text::EscapeJsonString(LevelName(entry.level)), text::WriteJson(content),
+                     text::EscapeJsonString(Rfc3339Utc(entry.time)));
 }
 
 }  // namespace nimbo::log

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "base/error.h"
+#include "base/result.h"
 #include "log/stream_logger.h"
 
 namespace nimbo::log {
@@ -11,6 +11,6 @@ namespace nimbo::log {
 // parsed message for an is_json entry (failing when it is not a JSON object), else
 // {"msg": message}; its keys are sorted. The timestamp is the entry's time in UTC, RFC 3339 to
 // whole seconds with a Z.
-Error FormatProgrammatic(const Entry& entry, std::string* line);
+Result<std::string> FormatProgrammatic(const Entry& entry);
 
 }  // namespace nimbo::log

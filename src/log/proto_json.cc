@@ -408,18 +408,16 @@ Error ToJsonValue(const Message& message, Json& value) {
 
 }  // namespace
 
-Error ProtoToJson(const google::protobuf::Message& message, std::string* json) {
+Result<std::string> ProtoToJson(const google::protobuf::Message& message) {
   Json value;
   if (Error error = ToJsonValue(message, value)) return error;
-  *json = text::WriteJson(value);
-  return Error();
+  return text::WriteJson(value);
 }
 
-Error ProtoToIndentedJson(const google::protobuf::Message& message, std::string* json) {
+Result<std::string> ProtoToIndentedJson(const google::protobuf::Message& message) {
   Json value;
   if (Error error = ToJsonValue(message, value)) return error;
-  *json = text::WriteIndentedJson(value);
-  return Error();
+  return text::WriteIndentedJson(value);
 }
 
 }  // namespace nimbo::log

@@ -44,9 +44,9 @@ Deployment FullDeployment() {
 }
 
 TEST(ProtoToIndentedJson, LaysOutTheJsonMappingInDeclarationOrder) {
-  std::string json;
-  ASSERT_TRUE(ProtoToIndentedJson(FullDeployment(), &json).ok());
-  EXPECT_EQ(json,
+  const Result<std::string> json = ProtoToIndentedJson(FullDeployment());
+  ASSERT_TRUE(json.ok());
+  EXPECT_EQ(*json,
             "{\n"
             "  \"id\": \"d-1\",\n"
             "  \"projectName\": \"proj\",\n"
@@ -68,9 +68,9 @@ TEST(ProtoToIndentedJson, LaysOutTheJsonMappingInDeclarationOrder) {
 }
 
 TEST(ProtoToIndentedJson, WritesAMessageWithNoFieldSetAsBracesAroundAnEmptyLine) {
-  std::string json;
-  ASSERT_TRUE(ProtoToIndentedJson(ListDeploymentsResponse(), &json).ok());
-  EXPECT_EQ(json, "{\n\n}");
+  const Result<std::string> json = ProtoToIndentedJson(ListDeploymentsResponse());
+  ASSERT_TRUE(json.ok());
+  EXPECT_EQ(*json, "{\n\n}");
 }
 
 TEST(ProtoToJson, IsCompactAndLeavesDefaultsOut) {
@@ -78,23 +78,23 @@ TEST(ProtoToJson, IsCompactAndLeavesDefaultsOut) {
   Deployment* d = response.add_deployments();
   d->set_id("i");
   d->set_status(testdata::STOPPED);
-  std::string json;
-  ASSERT_TRUE(ProtoToJson(response, &json).ok());
-  EXPECT_EQ(json, R"({"deployments":[{"id":"i","status":"STOPPED"}]})");
+  const Result<std::string> json = ProtoToJson(response);
+  ASSERT_TRUE(json.ok());
+  EXPECT_EQ(*json, R"({"deployments":[{"id":"i","status":"STOPPED"}]})");
 }
 
 TEST(ProtoToJson, ReportsWhatTheMappingRefuses) {
   google::protobuf::Any any;
   any.set_type_url("type.googleapis.com/no.such.Type");
   any.set_value("x");
-  std::string json;
-  EXPECT_EQ(ProtoToJson(any, &json).text(), "Invalid type URL, unknown type: no.such.Type");
-  EXPECT_EQ(ProtoToIndentedJson(any, &json).text(), "Invalid type URL, unknown type: no.such.Type");
+  EXPECT_EQ(ProtoToJson(any).error().text(), "Invalid type URL, unknown type: no.such.Type");
+  EXPECT_EQ(ProtoToIndentedJson(any).error().text(),
+            "Invalid type URL, unknown type: no.such.Type");
 
   // Protobuf's printer stopped at the first byte it could not read and printed what it had.
   any.set_type_url("type.googleapis.com/" + Deployment::descriptor()->full_name());
   any.set_value("\xff");
-  EXPECT_EQ(ProtoToJson(any, &json).text(),
+  EXPECT_EQ(ProtoToJson(any).error().text(),
             "Invalid Any, its value is no nimbo.log.testdata.Deployment message.");
 }
 
@@ -117,13 +117,12 @@ TEST(ProtoToJson, RefusesADurationWhoseSecondsAndNanosDisagreeInSign) {
     Deployment d;
     d.mutable_lifetime()->set_seconds(c.seconds);
     d.mutable_lifetime()->set_nanos(c.nanos);
-    std::string json;
-    EXPECT_EQ(ProtoToJson(d, &json).text(), c.error) << c.seconds << " " << c.nanos;
-    if (*c.error == '\0') {
-      EXPECT_EQ(json, c.json);
+    const Result<std::string> json = ProtoToJson(d);
+    EXPECT_EQ(json.error().text(), c.error) << c.seconds << " " << c.nanos;
+    if (json.ok()) {
+      EXPECT_EQ(*json, c.json);
     }
-    std::string indented;
-    EXPECT_EQ(ProtoToIndentedJson(d, &indented).text(), c.error) << c.seconds << " " << c.nanos;
+    EXPECT_EQ(ProtoToIndentedJson(d).error().text(), c.error) << c.seconds << " " << c.nanos;
   }
 }
 
@@ -146,12 +145,11 @@ Printed ByProtobufPrinter(const google::protobuf::Message& message) {
 }
 
 Printed ByMapping(const google::protobuf::Message& message) {
-  Printed printed;
-  if (Error error = ProtoToIndentedJson(message, &printed.indented)) return {"", "", error.text()};
-  std::string compact;
-  if (Error error = ProtoToJson(message, &compact)) return {"", "", error.text()};
-  printed.compact = text::WriteJson(nlohmann::json::parse(compact));
-  return printed;
+  const Result<std::string> indented = ProtoToIndentedJson(message);
+  if (!indented.ok()) return {"", "", indented.error().text()};
+  const Result<std::string> compact = ProtoToJson(message);
+  if (!compact.ok()) return {"", "", compact.error().text()};
+  return {*indented, text::WriteJson(nlohmann::json::parse(*compact)), ""};
 }
 
 void ExpectSameAsProtobufPrinter(const google::protobuf::Message& message) {
@@ -379,9 +377,9 @@ TEST(ProtoToJson, WritesFloatsAsOnLinux) {
   EveryKind message;
   message.add_floats(1e-45F);
   message.add_floats(283041.0625F);
-  std::string json;
-  ASSERT_TRUE(ProtoToJson(message, &json).ok());
-  EXPECT_EQ(json, R"({"floats":[1.40129846e-45,283041.062]})");
+  const Result<std::string> json = ProtoToJson(message);
+  ASSERT_TRUE(json.ok());
+  EXPECT_EQ(*json, R"({"floats":[1.40129846e-45,283041.062]})");
 }
 
 }  // namespace

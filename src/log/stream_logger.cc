@@ -26,11 +26,12 @@ void StreamLogger::Log(Level level, std::string message, bool is_json) {
     std::unique_lock<std::mutex> status_hold;
     if (status_ != nullptr) status_hold = status_->Hold();
     std::lock_guard lock(mu_);
-    std::string line;
-    if (const Error error = formatter_(entry, &line)) {
-      failures_ << fmt::format("Failed to obtain reader, {}\n", error) << std::flush;
+    const Result<std::string> formatted = formatter_(entry);
+    if (!formatted.ok()) {
+      failures_ << fmt::format("Failed to obtain reader, {}\n", formatted.error()) << std::flush;
       return;
     }
+    const std::string& line = *formatted;
     errno = 0;
     // Flushed per entry, so lines of the two streams reach a shared terminal in logging order.
     out_.write(line.data(), static_cast<std::streamsize>(line.size()));

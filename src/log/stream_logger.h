@@ -7,6 +7,7 @@
 #include <string>
 
 #include "base/error.h"
+#include "base/result.h"
 #include "log/level.h"
 #include "log/status_line.h"
 
@@ -22,7 +23,7 @@ struct Entry {
 };
 
 // Turns an entry into its output line, newline included, or fails.
-using Formatter = Error (*)(const Entry& entry, std::string* line);
+using Formatter = Result<std::string> (*)(const Entry& entry);
 
 using Clock = std::function<std::chrono::system_clock::time_point()>;
 

@@ -10,12 +10,9 @@
 namespace nimbo::log {
 namespace {
 
-Error Echo(const Entry& entry, std::string* line) {
-  *line = entry.message + "\n";
-  return Error();
-}
+Result<std::string> Echo(const Entry& entry) { return entry.message + "\n"; }
 
-Error Refuse(const Entry& entry, std::string*) { return Error::New("cannot: " + entry.message); }
+Result<std::string> Refuse(const Entry& entry) { return Error::New("cannot: " + entry.message); }
 
 std::chrono::system_clock::time_point Epoch() { return {}; }
 

@@ -14,14 +14,6 @@
 namespace nimbo::rpc {
 namespace {
 
-constexpr int kInvalidArgument = 3;
-constexpr int kNotFound = 5;
-constexpr int kPermissionDenied = 7;
-constexpr int kResourceExhausted = 8;
-constexpr int kUnimplemented = 12;
-constexpr int kDataLoss = 15;
-constexpr int kUnauthenticated = 16;
-
 // The poll in flight, for the interrupt watcher to cancel.
 class InFlightPoll {
  public:
@@ -87,19 +79,19 @@ class WaitStatus {
 
 }  // namespace
 
-bool isUserError(int code) { return code == kNotFound; }
+bool isUserError(int code) { return code == grpc_code::kNotFound; }
 
 bool IsFinalPollFailure(const Error& err) {
   if (!err.grpc_status()) return false;
   // The same question brings the same answer.
   if (err.kind() == Error::Kind::kUndecodableAnswer) return true;
   switch (const int code = err.grpc_status()->code) {
-    case kInvalidArgument:
-    case kPermissionDenied:
-    case kResourceExhausted:
-    case kUnimplemented:
-    case kDataLoss:
-    case kUnauthenticated:
+    case grpc_code::kInvalidArgument:
+    case grpc_code::kPermissionDenied:
+    case grpc_code::kResourceExhausted:
+    case grpc_code::kUnimplemented:
+    case grpc_code::kDataLoss:
+    case grpc_code::kUnauthenticated:
       return true;
     default:
       return isUserError(code);

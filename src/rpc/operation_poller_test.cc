@@ -18,6 +18,7 @@
 #include "support/fake_grpc_server.h"
 #include "support/interrupts.h"
 #include "support/platform.h"
+#include "support/scripted_operations.h"
 
 namespace nimbo::rpc {
 namespace {
@@ -29,22 +30,8 @@ const std::string kEsc = "\x1b";
 std::string Yellow(const std::string& s) { return kEsc + "[33m" + s + kEsc + "[0m\n"; }
 
 using testing::ExitCalled;
-
-// Answers each poll with the next scripted operation or failure, recording the names asked for.
-class ScriptedOperations : public OperationsClient {
- public:
-  std::vector<std::variant<Operation, Error>> answers;
-  std::vector<std::string> names;
-
-  Error GetOperation(grpc::ClientContext*, const google::longrunning::GetOperationRequest& request,
-                     Operation* response) override {
-    const auto& answer = answers.at(names.size());
-    names.push_back(request.name());
-    if (const Error* err = std::get_if<Error>(&answer)) return *err;
-    *response = std::get<Operation>(answer);
-    return Error();
-  }
-};
+using testing::Pending;
+using testing::ScriptedOperations;
 
 // The operations client of the tool over a connection to a local server.
 class ConnectedOperations : public OperationsClient {
@@ -63,12 +50,6 @@ class ConnectedOperations : public OperationsClient {
  private:
   std::shared_ptr<client::Connection> conn_;
 };
-
-Operation Pending(const std::string& name) {
-  Operation op;
-  op.set_name(name);
-  return op;
-}
 
 Operation Done(const std::string& name) {
   Operation op = Pending(name);

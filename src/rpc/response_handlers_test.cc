@@ -9,6 +9,7 @@
 #include "base/result.h"
 #include "external_protos/corvane/gridara/deployment/v1alpha1/deployment.pb.h"
 #include "support/exit_called.h"
+#include "support/scripted_operations.h"
 
 namespace nimbo::rpc {
 namespace {
@@ -22,28 +23,8 @@ std::string White(const std::string& s) { return kEsc + "[37m" + s + kEsc + "[0m
 std::string Red(const std::string& s) { return kEsc + "[91m" + s + kEsc + "[0m\n"; }
 
 using testing::ExitCalled;
-
-// Answers each poll with the next scripted operation or failure, recording the names asked for.
-class ScriptedOperations : public OperationsClient {
- public:
-  std::vector<std::variant<Operation, Error>> answers;
-  std::vector<std::string> names;
-
-  Error GetOperation(grpc::ClientContext*, const google::longrunning::GetOperationRequest& request,
-                     Operation* response) override {
-    const auto& answer = answers.at(names.size());
-    names.push_back(request.name());
-    if (const Error* err = std::get_if<Error>(&answer)) return *err;
-    *response = std::get<Operation>(answer);
-    return Error();
-  }
-};
-
-Operation Pending(const std::string& name) {
-  Operation op;
-  op.set_name(name);
-  return op;
-}
+using testing::Pending;
+using testing::ScriptedOperations;
 
 Operation DoneWithDeployment(const std::string& name, const std::string& id) {
   dpb::Deployment deployment;

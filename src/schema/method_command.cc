@@ -254,7 +254,6 @@ std::unique_ptr<cli::Command> NewMethodCommand(const google::protobuf::MethodDes
     if (!conn.ok()) return conn.error();
     std::unique_ptr<grpc::ClientContext> ctx = deps.ctxFactory();
     if (Error err = CheckTextFieldsAreUtf8(*request)) return err;
-    deps.callOptionsFactory();
     std::unique_ptr<Message> response(response_prototype.New());
     if (Error err = (*conn)->Call(path, ctx.get(), *request, response.get())) return err;
     return deps.responseHandler(c, *response);

@@ -22,8 +22,6 @@ namespace nimbo::schema {
 struct MethodCommandDeps {
   std::function<Result<std::shared_ptr<client::Connection>>()> connectionFactory;
   std::function<std::unique_ptr<grpc::ClientContext>()> ctxFactory;
-  // The tool passes no per-call options; the factory is still called at its place in the run.
-  std::function<void()> callOptionsFactory;
   std::function<Error(cli::Command&, const google::protobuf::Message&)> responseHandler;
   // Completes the request built from the flags with what they do not hold (the next page of a
   // walk, a file's content), before anything is dialled; may be empty. Its error ends the run.

@@ -204,7 +204,7 @@ TEST_F(MethodCommandTest, EnumerationChecksRefuseUnknownNamesListingTheAllowedOn
 }
 
 // A text flag whose value is not UTF-8 is refused by name when the command runs, before the
-// request is sent; the connection is made but never used.
+// request is sent; the connection is made but never used (a call would fail to connect).
 TEST_F(MethodCommandTest, TextFlagsThatAreNotUtf8AreRefusedBeforeSending) {
   const struct {
     std::vector<std::string> args;
@@ -216,7 +216,6 @@ TEST_F(MethodCommandTest, TextFlagsThatAreNotUtf8AreRefusedBeforeSending) {
       {{"-n", "ok", "--snake-case-name", "\xed\xa0\x80"}, "snake-case-name"},
   };
   for (const auto& c : cases) {
-    bool called = false;
     MethodCommandDeps deps;
     deps.io = &io_;
     deps.connectionFactory = [] {
@@ -225,7 +224,6 @@ TEST_F(MethodCommandTest, TextFlagsThatAreNotUtf8AreRefusedBeforeSending) {
       return client::Dial(options);
     };
     deps.ctxFactory = [] { return std::make_unique<grpc::ClientContext>(); };
-    deps.callOptionsFactory = [&called] { called = true; };
     const google::protobuf::MethodDescriptor* method =
         tpb::EveryKindRequest::descriptor()->file()->FindServiceByName("TestService")->method(0);
     std::unique_ptr<cli::Command> cmd =
@@ -234,7 +232,6 @@ TEST_F(MethodCommandTest, TextFlagsThatAreNotUtf8AreRefusedBeforeSending) {
     ASSERT_EQ(cmd->Flags().Parse(c.args).text(), "");
     EXPECT_EQ(cmd->run(*cmd, {}).text(),
               "invalid argument for \"--" + c.flag + "\" flag: the value is not valid UTF-8 text");
-    EXPECT_FALSE(called);
   }
 }
 
@@ -265,7 +262,6 @@ TEST_F(MethodCommandTest, FillRequestCompletesTheRequestBeforeAnythingIsDialled)
       return client::Dial(options);
     };
     deps.ctxFactory = [] { return std::make_unique<grpc::ClientContext>(); };
-    deps.callOptionsFactory = [] { ADD_FAILURE() << "nothing may be sent"; };
     const google::protobuf::MethodDescriptor* method = tpb::EveryKindRequest::descriptor()
                                                            ->file()
                                                            ->FindServiceByName("TestService")

@@ -1,6 +1,29 @@
 #include "cmds/alpha/service/service.h"
 
+#include "cmds/method_deps.h"
+#include "rpc/response_handlers.h"
+#include "schema/service_commands.h"
+
 namespace nimbo::cmds::alpha::service {
+namespace {
+
+// Both commands print the service's answer as it is.
+schema::MethodCommandDeps PrintingAnswer(globalopts::GlobalOpts* global_opts) {
+  return BindMethodDeps(global_opts,
+                        [global_opts](cli::Command&, const google::protobuf::Message& response) {
+                          return rpc::GenericHandleResponseAsJSON(response, global_opts);
+                        });
+}
+
+}  // namespace
+
+std::unique_ptr<cli::Command> CreateHealthCheckCommand(globalopts::GlobalOpts* global_opts) {
+  return schema::NewDaemonService_HealthCheckCommand(PrintingAnswer(global_opts));
+}
+
+std::unique_ptr<cli::Command> CreateProjectInfoCommand(globalopts::GlobalOpts* global_opts) {
+  return schema::NewDaemonService_GetProjectInfoCommand(PrintingAnswer(global_opts));
+}
 
 CmdStructure NewServiceCmdStructure(globalopts::GlobalOpts* global_opts) {
   auto group = std::make_unique<cli::Command>();
