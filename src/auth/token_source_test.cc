@@ -138,18 +138,23 @@ TEST(TokenSourceTest, EmptyFileGivesASourceThatCannotRefresh) {
   EXPECT_TRUE(f.endpoint.requests().empty());
 }
 
-TEST(TokenSourceTest, TenMegabyteFileIsSentWhole) {
+// A refresh token is small: a file up to the cap is sent whole, a larger one is refused by name
+// before anything is sent.
+TEST(TokenSourceTest, AFileUpToTheCapIsSentWholeAndALargerOneIsRefused) {
   ProfileFixture f;
-  f.home.Write(kRelativePath, std::string(10 << 20, 'x'));
+  const std::string largest(kMaxRefreshTokenBytes, 'x');
+  f.home.Write(kRelativePath, largest);
   const Result<std::shared_ptr<TokenSource>> source = f.Load();
   ASSERT_TRUE(source.ok()) << source.error().text();
-
   ASSERT_TRUE((*source)->GetToken().ok());
-
   const auto requests = f.endpoint.requests();
   ASSERT_EQ(requests.size(), 1u);
-  EXPECT_TRUE(requests[0].body ==
-              "grant_type=refresh_token&refresh_token=" + std::string(10 << 20, 'x'));
+  EXPECT_TRUE(requests[0].body == "grant_type=refresh_token&refresh_token=" + largest);
+
+  ProfileFixture g;
+  g.home.Write(kRelativePath, largest + "x");
+  EXPECT_EQ(g.Load().error().text(), kNotFound + (g.TokenFile() + " is larger than 65536 bytes"));
+  EXPECT_TRUE(g.endpoint.requests().empty());
 }
 
 }  // namespace
