@@ -183,7 +183,9 @@ TEST_F(CloudModeTest, TheRequestTimeoutBoundsTheTokenRequest) {
             "\x1b[91mEncountered connection error: status code Unauthenticated: transport: "
             "Post \"" +
                 tokens_.token_url() + "\": no response within 300ms (error 4)\x1b[0m\n");
-  EXPECT_EQ(tokens_.requests().size(), 1u);  // no second request with form fields
+  // No second request with form fields. The one request may not have been read at all: on a
+  // loaded machine the 300 ms can run out during the TLS handshake, before it is sent.
+  EXPECT_LE(tokens_.requests().size(), 1u);
   EXPECT_TRUE(server_.calls().empty());
 }
 
