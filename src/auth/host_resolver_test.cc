@@ -41,16 +41,19 @@ TEST(ResolveHostTest, AnAddressIsItselfAndNoQueryIsSent) {
   EXPECT_EQ(silent.queries(), 0);
 }
 
+// "[10.0.0.1]" is no address (brackets hold IPv6 alone), so it is asked for as a name.
 TEST(ResolveHostTest, ANameIsAskedOfTheDnsServers) {
-  FakeDnsServer dns("192.0.2.55");
-  const auto addresses =
-      ResolveHost("proxy.nimbo.test", std::chrono::steady_clock::now() + 10s, dns.server());
-  ASSERT_TRUE(addresses.ok()) << addresses.error().text();
-  EXPECT_THAT(Texts(*addresses), ::testing::ElementsAre("192.0.2.55"));
-  EXPECT_GT(dns.queries(), 0);
+  for (const char* host : {"proxy.nimbo.test", "[10.0.0.1]"}) {
+    FakeDnsServer dns("192.0.2.55");
+    const auto addresses = ResolveHost(host, std::chrono::steady_clock::now() + 10s, dns.server());
+    ASSERT_TRUE(addresses.ok()) << host << ": " << addresses.error().text();
+    EXPECT_THAT(Texts(*addresses), ::testing::ElementsAre("192.0.2.55")) << host;
+    EXPECT_GT(dns.queries(), 0) << host;
+  }
 }
 
-// "[10.0.0.1]" is no address (brackets hold IPv6 alone), so it is asked for as a name.
+// Only the outcome is checked here, not that the query arrived: on a loaded machine the 300 ms
+// can pass before the silent server's thread has read it (or before it is sent at all).
 TEST(ResolveHostTest, ASilentDnsEndsTheLookupAtTheDeadline) {
   for (const char* host : {"proxy.nimbo.test", "[10.0.0.1]"}) {
     FakeDnsServer silent;
@@ -58,7 +61,6 @@ TEST(ResolveHostTest, ASilentDnsEndsTheLookupAtTheDeadline) {
         ResolveHost(host, std::chrono::steady_clock::now() + 300ms, silent.server());
     ASSERT_FALSE(addresses.ok()) << host;
     EXPECT_EQ(addresses.error().text(), "no answer in time") << host;
-    EXPECT_GT(silent.queries(), 0) << host;
   }
 }
 

@@ -174,7 +174,9 @@ TEST(RefreshTokenSourceTest, SilentEndpointFailsAtTheTimeoutWithoutASecondReques
   const Result<Token> token = f.Source("r", 300ms).GetToken();
   EXPECT_EQ(token.error().text(),
             "Post \"" + f.endpoint.token_url() + "\": no response within 300ms");
-  EXPECT_EQ(f.endpoint.requests().size(), 1u);
+  // At most the one request: on a loaded machine the 300 ms can end during the TLS handshake,
+  // before the request is sent.
+  EXPECT_LE(f.endpoint.requests().size(), 1u);
 }
 
 TEST(RefreshTokenSourceTest, NoTimeLeftSendsNothing) {
