@@ -13,9 +13,11 @@
 // A child that ran but did not return 7 is counted as "exit N". The exit status is 1 when any
 // start failed or any child did not return 7.
 //
-// What it shows, under Wine 8.0 (Debian 8.0~repack-4) without Wine's preloader: now and then a
-// start fails with ERROR_INTERNAL_ERROR (1359), the line above, from 3000 starts beside a CPU
-// hog on both cores (load average 11 to 20), with no process made. The cause, in Wine's source:
+// What it shows, under Wine 8.0 (Debian 8.0~repack-4) beside a CPU hog on both cores: without
+// Wine's preloader, 1 start of 3000 with "console pipes" failed with ERROR_INTERNAL_ERROR (1359)
+// with no process made (load average 12 to 20), then none of 2750 (load 8 to 19) and none of
+// 1887 without options; with the preloader none of 2750 ("console pipes", load 8 to 19). That
+// is about the rate that the cause predicts, found in Wine's source:
 // - NtCreateUserProcess (dlls/ntdll/unix/process.c) waits until the new process has reported
 //   that it started (init_process_done); when it ended before, the status is its exit code, and
 //   STATUS_INTERNAL_ERROR (1359) when that is 0. The server (server/process.c, server/request.c)
