@@ -5,6 +5,16 @@
 # `wine` stops it after the last test.
 find_program(NIMBO_WINE wine REQUIRED)
 find_program(NIMBO_WINESERVER wineserver REQUIRED)
+# Wine's preloader reserves the fixed addresses Wine needs before anything else is mapped.
+# Without it the 64-bit loader reserves them only once it runs, after the kernel has put the
+# loader's heap at a random place, and one process start in some thousands fails with
+# CreateProcess error 1359 when that heap covers 0x7ffe0000 (tests/wine/process_start_win.cc).
+find_program(NIMBO_WINE_PRELOADER wine64-preloader HINTS /usr/lib/wine)
+if(NOT NIMBO_WINE_PRELOADER)
+  message(FATAL_ERROR "Wine's preloader (wine64-preloader) is missing: without it a Wine process "
+    "start fails now and then with error 1359. Install it: scripts/install-deps (Debian package "
+    "wine64-preloader).")
+endif()
 set(_nimbo_wine_env /usr/bin/env WINEPREFIX=${CMAKE_BINARY_DIR}/wine WINEDEBUG=-all LANG=C.UTF-8)
 set(CMAKE_CROSSCOMPILING_EMULATOR ${_nimbo_wine_env} ${NIMBO_WINE})
 

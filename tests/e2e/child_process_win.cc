@@ -4,7 +4,6 @@
 #include <cctype>
 #include <condition_variable>
 #include <csignal>
-#include <cstdio>
 #include <mutex>
 #include <stdexcept>
 #include <thread>
@@ -172,32 +171,25 @@ ChildProcess::ChildProcess(const std::string& program, const std::vector<std::st
   startup.dwFlags = STARTF_USESTDHANDLES;
   PROCESS_INFORMATION info{};
   BOOL started;
+  DWORD start_error = 0;
   {
     std::lock_guard lock(start_mu);
     startup.hStdInput = Inheritable(in_read);
     startup.hStdOutput = Inheritable(out_write);
     startup.hStdError = Inheritable(err_write);
-    // Wine's process start has failed with ERROR_INTERNAL_ERROR about once in 600 starts on a
-    // loaded machine, with no process made: the program had not run. Such a start is made again
-    // (and said on standard error); any other failure, or a program that runs and fails, is not.
-    for (int attempt = 1;; ++attempt) {
-      started = CreateProcessA(
-          program.c_str(), command_line.data(), nullptr, nullptr, TRUE, 0, environment.data(),
-          options.cwd.empty() ? nullptr : options.cwd.c_str(), &startup, &info);
-      if (started || GetLastError() != ERROR_INTERNAL_ERROR || attempt == 3) break;
-      std::fprintf(stderr, "child process: starting %s failed with error 1359 (attempt %d)\n",
-                   program.c_str(), attempt);
-    }
+    started = CreateProcessA(program.c_str(), command_line.data(), nullptr, nullptr, TRUE, 0,
+                             environment.data(),
+                             options.cwd.empty() ? nullptr : options.cwd.c_str(), &startup, &info);
+    if (!started) start_error = GetLastError();  // before the closing below can change it
     CloseHandle(in_read);
     CloseHandle(out_write);
     CloseHandle(err_write);
   }
   if (!started) {
-    const DWORD error = GetLastError();
     CloseIfOpen(&state_->in);
     CloseHandle(out_read);
     CloseIfOpen(&err_read);
-    throw std::runtime_error("cannot start " + program + ": error " + std::to_string(error));
+    throw std::runtime_error("cannot start " + program + ": error " + std::to_string(start_error));
   }
   CloseHandle(info.hThread);
   state_->process = info.hProcess;
