@@ -16,10 +16,12 @@
 #include <string>
 #include <vector>
 
-#include "cli/sample_tree.h"
+#include "support/sample_tree.h"
 
 namespace nimbo::cli {
 namespace {
+
+using testing::SampleTree;
 
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;

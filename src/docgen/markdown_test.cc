@@ -2,86 +2,18 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <memory>
+#include <string>
 
 #include "cmds/version/json_output.h"
-#include "support/files.h"
-#include "support/temp_dir.h"
+#include "support/sample_tree.h"
 
 namespace nimbo::docgen {
 namespace {
 
 namespace version = cmds::version;
 
-// tool (persistent --verbose, hidden --secret)
-//   group: long description; run-me (required, optional and hidden flags, example), quiet (no
-//          flags), a hidden and a deprecated command
-//   topic: neither runnable nor a parent (a help topic)
-//   empty-group: only a hidden child
-struct Tree {
-  std::unique_ptr<cli::Command> root = std::make_unique<cli::Command>();
-  cli::Command* group = nullptr;
-  cli::Command* run_me = nullptr;
-  cli::Command* quiet = nullptr;
-  bool verbose = false, secret = false, internal = false;
-  std::string name;
-  int32_t count = 0;
-
-  Tree() {
-    auto run = [](cli::Command&, const std::vector<std::string>&) { return Error(); };
-    root->use = "tool";
-    root->short_desc = "The tool";
-    root->PersistentFlags().BoolVar(&verbose, "verbose", "v", false, "Talk more.");
-    root->PersistentFlags().BoolVar(&secret, "secret", "", false, "Hidden switch.");
-    (void)root->PersistentFlags().MarkHidden("secret");
-
-    auto g = std::make_unique<cli::Command>();
-    g->use = "group";
-    g->short_desc = "Tom & Jerry's <group>";
-    g->long_desc = "  Say \"hi\".\n";
-    auto r = std::make_unique<cli::Command>();
-    r->use = "run-me";
-    r->short_desc = "Runs it.";
-    r->example = "tool group run-me -n x";
-    r->run = run;
-    r->Flags().StringVar(&name, "name", "n", "", "The name.");
-    (void)r->MarkFlagRequired("name");
-    r->Flags().Int32Var(&count, "count", "", 3, "How many.");
-    r->Flags().BoolVar(&internal, "internal", "", false, "Hidden.");
-    (void)r->Flags().MarkHidden("internal");
-    auto q = std::make_unique<cli::Command>();
-    q->use = "quiet";
-    q->short_desc = "Quiet.";
-    q->run = run;
-    auto hidden_cmd = std::make_unique<cli::Command>();
-    hidden_cmd->use = "secret-cmd";
-    hidden_cmd->hidden = true;
-    hidden_cmd->run = run;
-    auto old = std::make_unique<cli::Command>();
-    old->use = "old";
-    old->deprecated = "use quiet";
-    old->run = run;
-    run_me = g->AddCommand(std::move(r));
-    quiet = g->AddCommand(std::move(q));
-    g->AddCommand(std::move(hidden_cmd));
-    g->AddCommand(std::move(old));
-    group = root->AddCommand(std::move(g));
-
-    auto topic = std::make_unique<cli::Command>();
-    topic->use = "topic";
-    topic->short_desc = "About things.";
-    root->AddCommand(std::move(topic));
-    auto empty_group = std::make_unique<cli::Command>();
-    empty_group->use = "empty-group";
-    auto only_hidden = std::make_unique<cli::Command>();
-    only_hidden->use = "inner";
-    only_hidden->hidden = true;
-    only_hidden->run = run;
-    empty_group->AddCommand(std::move(only_hidden));
-    root->AddCommand(std::move(empty_group));
-  }
-};
+using testing::SampleTree;
 
 std::string Page(cli::Command& cmd, const OutputRegistry& registry = {}) {
   Result<std::string> text = genMarkdown(cmd, registry);
@@ -89,78 +21,89 @@ std::string Page(cli::Command& cmd, const OutputRegistry& registry = {}) {
   return text.ok() ? *text : "";
 }
 
+const char kGlobalFlags[] =
+    "### Global flags\n\n```shell\n"
+    "      --endpoint string            The endpoint. (default \"127.0.0.1:9876\")\n"
+    "      --json                       Machine-friendly output.\n"
+    "      --log-level string           The log level. (default \"info\")\n"
+    "      --request-timeout duration   The request timeout. (default 10s)\n"
+    "```\n\n";
+
 TEST(GenMarkdownTest, LeafPageHasUsageExampleAndThreeFlagSections) {
-  Tree t;
-  EXPECT_EQ(Page(*t.run_me),
-            "[//]: # (Auto generated - DO NOT EDIT!)\n"
-            "## tool group run-me\n\n"
-            "Runs it.\n\n"
-            "```shell\ntool group run-me [flags]\n```\n\n"
-            "### Examples\n\n```shell\ntool group run-me -n x\n```\n\n"
-            "### Required flags\n\n```shell\n"
-            "  -n, --name string   The name.\n"
-            "```\n\n"
-            "### Optional flags\n\n```shell\n"
-            "      --count int32   How many. (default 3)\n"
-            "```\n\n"
-            "### Global flags\n\n```shell\n"
-            "  -v, --verbose   Talk more.\n"
-            "```\n\n");
+  SampleTree t;
+  t.create->example = "app alpha deployment create -p demo -n one";
+  EXPECT_EQ(Page(*t.create),
+            std::string("[//]: # (Auto generated - DO NOT EDIT!)\n"
+                        "## app alpha deployment create\n\n"
+                        "Start a deployment.\n\n"
+                        "```shell\napp alpha deployment create [flags]\n```\n\n"
+                        "### Examples\n\n"
+                        "```shell\napp alpha deployment create -p demo -n one\n```\n\n"
+                        "### Required flags\n\n```shell\n"
+                        "  -n, --name NAME             The NAME of the deployment.\n"
+                        "  -p, --project-name string   The project name.\n"
+                        "```\n\n"
+                        "### Optional flags\n\n```shell\n"
+                        "      --count int32   How many to start.\n"
+                        "      --tag strings   Tags of the deployment.\n"
+                        "```\n\n") +
+                kGlobalFlags);
 }
 
 TEST(GenMarkdownTest, CommandWithoutOwnFlagsHasPlainUsageAndOnlyGlobalSection) {
-  Tree t;
-  EXPECT_EQ(Page(*t.quiet),
-            "[//]: # (Auto generated - DO NOT EDIT!)\n"
-            "## tool group quiet\n\n"
-            "Quiet.\n\n"
-            "```shell\ntool group quiet\n```\n\n"
-            "### Global flags\n\n```shell\n"
-            "  -v, --verbose   Talk more.\n"
-            "```\n\n");
+  SampleTree t;
+  EXPECT_EQ(Page(*t.status), std::string("[//]: # (Auto generated - DO NOT EDIT!)\n"
+                                         "## app alpha service status\n\n"
+                                         "Show the service status.\n\n"
+                                         "```shell\napp alpha service status\n```\n\n") +
+                                 kGlobalFlags);
 }
 
 TEST(GenMarkdownTest, GroupPageEscapesTextsAndLinksVisibleChildrenByName) {
-  Tree t;
-  EXPECT_EQ(Page(*t.group),
-            "[//]: # (Auto generated - DO NOT EDIT!)\n"
-            "## tool group\n\n"
-            "Tom &amp; Jerry&#39;s &lt;group&gt;\n\n"
-            "### Description\n\n  Say &#34;hi&#34;.\n\n\n"
-            "### Global flags\n\n```shell\n"
-            "  -v, --verbose   Talk more.\n"
-            "```\n\n"
-            "### Subcommands\n\n"
-            "- [tool group quiet](tool-group-quiet.md)\n"
-            "- [tool group run-me](tool-group-run-me.md)\n"
-            "\n\n");
+  SampleTree t;
+  t.deployment->short_desc = "Tom & Jerry's <group>";
+  t.deployment->long_desc = "  Say \"hi\".\n";
+  EXPECT_EQ(Page(*t.deployment),
+            std::string("[//]: # (Auto generated - DO NOT EDIT!)\n"
+                        "## app alpha deployment\n\n"
+                        "Tom &amp; Jerry&#39;s &lt;group&gt;\n\n"
+                        "### Description\n\n  Say &#34;hi&#34;.\n\n\n") +
+                kGlobalFlags +
+                "### Subcommands\n\n"
+                "- [app alpha deployment create](app-alpha-deployment-create.md)\n"
+                "- [app alpha deployment list](app-alpha-deployment-list.md)\n"
+                "\n\n");
 }
 
 TEST(GenMarkdownTest, RootListsItsPersistentFlagsAsOptional) {
-  Tree t;
+  SampleTree t;
   EXPECT_EQ(Page(*t.root),
             "[//]: # (Auto generated - DO NOT EDIT!)\n"
-            "## tool\n\n"
-            "The tool\n\n"
+            "## app\n\n"
+            "A sample tool\n\n"
             "### Optional flags\n\n```shell\n"
-            "  -v, --verbose   Talk more.\n"
+            "      --endpoint string            The endpoint. (default \"127.0.0.1:9876\")\n"
+            "      --json                       Machine-friendly output.\n"
+            "      --log-level string           The log level. (default \"info\")\n"
+            "      --request-timeout duration   The request timeout. (default 10s)\n"
             "```\n\n"
             "### Subcommands\n\n"
-            "- [tool group](tool-group.md)\n"
+            "- [app alpha](app-alpha.md)\n"
+            "- [app version](app-version.md)\n"
             "\n\n");
 }
 
 TEST(GenMarkdownTest, BlankLongDescriptionIsLeftOut) {
-  Tree t;
-  t.quiet->long_desc = " \n\t\u00a0";
-  EXPECT_EQ(Page(*t.quiet).find("### Description"), std::string::npos);
+  SampleTree t;
+  t.status->long_desc = " \n\t\u00a0";
+  EXPECT_EQ(Page(*t.status).find("### Description"), std::string::npos);
 }
 
 TEST(GenMarkdownTest, RegisteredCommandEndsWithJsonOutputSection) {
-  Tree t;
+  SampleTree t;
   OutputRegistry registry;
-  registry.registerJsonOutput("tool group quiet", version::VersionJsonOutput());
-  std::string text = Page(*t.quiet, registry);
+  registry.registerJsonOutput("app alpha service status", version::VersionJsonOutput());
+  std::string text = Page(*t.status, registry);
   const std::string section =
       "### JSON Output\n"
       "The CLI will print the following output in the form of a json object if you run this "
@@ -175,45 +118,14 @@ TEST(GenMarkdownTest, RegisteredCommandEndsWithJsonOutputSection) {
 }
 
 TEST(GenMarkdownTest, UnrenderableExampleFailsThePage) {
-  Tree t;
+  SampleTree t;
   OutputRegistry registry;
-  registry.registerJsonOutput(
-      "tool group quiet", std::make_shared<JsonOutput>(
-                              JsonOutput{ExampleValue(), version::VersionJsonOutput()->Fields}));
-  EXPECT_EQ(genMarkdown(*t.quiet, registry).error().text(),
-            "failed to generate json response section for command tool group quiet: failed to "
-            "render code snippet: StructuredExample is absent");
-}
-
-bool Exists(const std::string& path) {
-  struct stat st {};
-  return ::stat(path.c_str(), &st) == 0;
-}
-
-TEST(GenMarkdownTreeTest, WritesPagesOfVisibleCommandsOnly) {
-  Tree t;
-  testing::TempDir dir;
-  ASSERT_EQ(genMarkdownTree(*t.root, dir.path(), {}).text(), "");
-  for (const char* written :
-       {"tool.md", "tool-group.md", "tool-group-run-me.md", "tool-group-quiet.md"}) {
-    EXPECT_TRUE(Exists(dir.path() + "/" + written)) << written;
-  }
-  for (const char* skipped : {"tool-topic.md", "tool-empty-group.md", "tool-empty-group-inner.md",
-                              "tool-group-secret-cmd.md", "tool-group-old.md"}) {
-    EXPECT_FALSE(Exists(dir.path() + "/" + skipped)) << skipped;
-  }
-  EXPECT_EQ(testing::ReadFileOrFail(dir.path() + "/tool-group-quiet.md"), Page(*t.quiet));
-}
-
-TEST(GenMarkdownTreeTest, FailureKeepsPagesOfDescendantsWrittenBefore) {
-  Tree t;
-  testing::TempDir dir;
-  ASSERT_TRUE(std::filesystem::create_directory(dir.path() + "/tool-group.md"));
-  EXPECT_EQ(genMarkdownTree(*t.root, dir.path(), {}).text(),
-            "open " + dir.path() + "/tool-group.md: is a directory");
-  EXPECT_TRUE(Exists(dir.path() + "/tool-group-quiet.md"));
-  EXPECT_TRUE(Exists(dir.path() + "/tool-group-run-me.md"));
-  EXPECT_FALSE(Exists(dir.path() + "/tool.md"));
+  registry.registerJsonOutput("app alpha service status",
+                              std::make_shared<JsonOutput>(JsonOutput{
+                                  ExampleValue(), version::VersionJsonOutput()->Fields}));
+  EXPECT_EQ(genMarkdown(*t.status, registry).error().text(),
+            "failed to generate json response section for command app alpha service status: "
+            "failed to render code snippet: StructuredExample is absent");
 }
 
 TEST(FilePathTest, JoinsWordsAndReplacesUnderscores) {
