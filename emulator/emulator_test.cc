@@ -125,6 +125,41 @@ class EmulatorTest : public ::testing::Test {
     return response.deployment();
   }
 
+  // The status of a GetDeployment call (of GetOperation, DeleteDeployment, SetDeploymentTags
+  // below), for calls that are to fail.
+  grpc::Status GetStatus(const std::string& project, const std::string& id) {
+    dep::GetDeploymentRequest request;
+    request.set_project_name(project);
+    request.set_id(id);
+    dep::GetDeploymentResponse response;
+    grpc::ClientContext context;
+    return deployments_->GetDeployment(&context, request, &response);
+  }
+
+  grpc::Status GetOperationStatus(const std::string& name) {
+    GetOperationRequest request;
+    request.set_name(name);
+    Operation op;
+    grpc::ClientContext context;
+    return operations_->GetOperation(&context, request, &op);
+  }
+
+  grpc::Status DeleteStatus(const std::string& id) {
+    dep::DeleteDeploymentRequest request;
+    request.set_id(id);
+    Operation op;
+    grpc::ClientContext context;
+    return deployments_->DeleteDeployment(&context, request, &op);
+  }
+
+  grpc::Status SetTagsStatus(int64_t id) {
+    dep::SetDeploymentTagsRequest request;
+    request.set_deployment_id(id);
+    dep::SetDeploymentTagsResponse response;
+    grpc::ClientContext context;
+    return deployments_->SetDeploymentTags(&context, request, &response);
+  }
+
   grpc::Status List(const dep::ListDeploymentsRequest& request,
                     dep::ListDeploymentsResponse* response) {
     grpc::ClientContext context;
@@ -417,48 +452,19 @@ TEST_F(EmulatorTest, OneDeploymentOfANameRunsPerProject) {
 
 TEST_F(EmulatorTest, UnknownIdsAndOperationsAreNotFound) {
   dep::Deployment d = CreateRunning("proj", "known");
-  auto get = [&](const std::string& project, const std::string& id) {
-    dep::GetDeploymentRequest request;
-    request.set_project_name(project);
-    request.set_id(id);
-    dep::GetDeploymentResponse response;
-    grpc::ClientContext context;
-    return deployments_->GetDeployment(&context, request, &response);
-  };
-  auto remove = [&](const std::string& id) {
-    dep::DeleteDeploymentRequest request;
-    request.set_id(id);
-    Operation op;
-    grpc::ClientContext context;
-    return deployments_->DeleteDeployment(&context, request, &op);
-  };
-  auto get_operation = [&](const std::string& name) {
-    GetOperationRequest request;
-    request.set_name(name);
-    Operation op;
-    grpc::ClientContext context;
-    return operations_->GetOperation(&context, request, &op);
-  };
-  auto set_tags = [&](int64_t id) {
-    dep::SetDeploymentTagsRequest request;
-    request.set_deployment_id(id);
-    dep::SetDeploymentTagsResponse response;
-    grpc::ClientContext context;
-    return deployments_->SetDeploymentTags(&context, request, &response);
-  };
   struct Case {
     grpc::Status status;
     std::string want;
   };
   const Case cases[] = {
-      {get("proj", "2"), "deployment \"2\" not found"},
-      {get("other", d.id()), "deployment \"1\" not found"},
-      {get("proj", "01"), "deployment \"01\" not found"},
-      {get("proj", "abc"), "deployment \"abc\" not found"},
-      {remove(""), "deployment \"\" not found"},
-      {set_tags(77), "deployment \"77\" not found"},
-      {get_operation("operations/2"), "operation \"operations/2\" not found"},
-      {get_operation(""), "operation \"\" not found"},
+      {GetStatus("proj", "2"), "deployment \"2\" not found"},
+      {GetStatus("other", d.id()), "deployment \"1\" not found"},
+      {GetStatus("proj", "01"), "deployment \"01\" not found"},
+      {GetStatus("proj", "abc"), "deployment \"abc\" not found"},
+      {DeleteStatus(""), "deployment \"\" not found"},
+      {SetTagsStatus(77), "deployment \"77\" not found"},
+      {GetOperationStatus("operations/2"), "operation \"operations/2\" not found"},
+      {GetOperationStatus(""), "operation \"\" not found"},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(c.status.error_code(), StatusCode::NOT_FOUND) << c.want;
@@ -722,27 +728,12 @@ TEST_F(EmulatorTest, AnswersQuoteAtMostAShortPrefixOfWhatTheClientSent) {
   for (int i = 0; i < 64; ++i) accents_quoted += "é";
   accents_quoted += "…";
 
-  auto get = [&](const std::string& id) {
-    dep::GetDeploymentRequest request;
-    request.set_project_name("proj");
-    request.set_id(id);
-    dep::GetDeploymentResponse response;
-    grpc::ClientContext context;
-    return deployments_->GetDeployment(&context, request, &response);
-  };
   auto list = [&](const std::string& token) {
     dep::ListDeploymentsRequest request;
     request.set_project_name("proj");
     request.set_page_token(token);
     dep::ListDeploymentsResponse page;
     return List(request, &page);
-  };
-  auto get_operation = [&](const std::string& name) {
-    GetOperationRequest request;
-    request.set_name(name);
-    Operation op;
-    grpc::ClientContext context;
-    return operations_->GetOperation(&context, request, &op);
   };
   auto create = [&](const std::string& name) {
     Operation op;
@@ -762,11 +753,12 @@ TEST_F(EmulatorTest, AnswersQuoteAtMostAShortPrefixOfWhatTheClientSent) {
     std::string want;
   };
   const Case cases[] = {
-      {get(huge), "deployment \"" + quoted + "\" not found"},
-      {get(accents), "deployment \"" + accents_quoted + "\" not found"},
-      {get(std::string(64, 'y')), "deployment \"" + std::string(64, 'y') + "\" not found"},
+      {GetStatus("proj", huge), "deployment \"" + quoted + "\" not found"},
+      {GetStatus("proj", accents), "deployment \"" + accents_quoted + "\" not found"},
+      {GetStatus("proj", std::string(64, 'y')),
+       "deployment \"" + std::string(64, 'y') + "\" not found"},
       {list(huge), "invalid page token \"" + quoted + "\": it was not made for this query"},
-      {get_operation(huge), "operation \"" + quoted + "\" not found"},
+      {GetOperationStatus(huge), "operation \"" + quoted + "\" not found"},
       {create(huge), "invalid field Deployment.Name: value '" + quoted +
                          "' must be a string conforming to regex \"^[a-z0-9_]{3,32}$\""},
       {update_mask(huge), "update mask names no field of Deployment: \"" + quoted + "\""},

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "cli/sample_tree.h"
 #include "cli/sectioned_help.h"
+#include "support/sample_tree.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size == 0) return 0;
@@ -24,7 +24,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   args.push_back(current);
 
-  nimbo::cli::SampleTree tree;
+  nimbo::testing::SampleTree tree;
   tree.root->SetSilenceErrors((settings & 1) != 0);
   tree.root->SetSilenceUsage((settings & 2) != 0);
   if ((settings & 4) != 0) tree.root->SetHelpFunc(nimbo::cli::HelpFunc());

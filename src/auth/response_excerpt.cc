@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "auth/form_encoding.h"
+#include "text/json_writer.h"
 
 namespace nimbo::auth {
 namespace {
@@ -113,34 +114,10 @@ std::string PercentEncode(std::string_view bytes, bool upper) {
   return out;
 }
 
-std::string JsonEscape(std::string_view bytes) {
-  std::string out;
-  for (const char c : bytes) {
-    switch (c) {
-      case '"':
-        out += "\\\"";
-        break;
-      case '\\':
-        out += "\\\\";
-        break;
-      case '\n':
-        out += "\\n";
-        break;
-      case '\r':
-        out += "\\r";
-        break;
-      case '\t':
-        out += "\\t";
-        break;
-      default:
-        if (static_cast<unsigned char>(c) < 0x20) {
-          out += fmt::format("\\u{:04x}", static_cast<unsigned char>(c));
-        } else {
-          out += c;
-        }
-    }
-  }
-  return out;
+// The bytes as a JSON string holds them, without the quotes.
+std::string InJsonString(std::string_view bytes, text::JsonEscapes escapes) {
+  const std::string quoted = text::EscapeJsonString(bytes, escapes);
+  return quoted.substr(1, quoted.size() - 2);
 }
 
 // The forms in which a secret may come back in an echo of the request.
@@ -151,9 +128,11 @@ std::vector<std::string> EchoedForms(std::string_view secret) {
   std::string base64 = Base64(secret);
   while (base64.ends_with('=')) base64.pop_back();  // with or without its padding
   std::vector<std::string> forms = {
-      std::string(secret),         std::string(trimmed),         FormEscape(secret),
-      PercentEncode(secret, true), PercentEncode(secret, false), std::move(base64),
-      JsonEscape(secret)};
+      std::string(secret), std::string(trimmed), FormEscape(secret), PercentEncode(secret, true),
+      PercentEncode(secret, false), std::move(base64),
+      InJsonString(secret, text::JsonEscapes::kRequired),
+      // As encoders that make HTML-safe JSON write it: < > & escaped, bad UTF-8 replaced.
+      InJsonString(secret, text::JsonEscapes::kScripts)};
   std::erase_if(forms, [](const std::string& form) { return form.empty(); });
   return forms;
 }

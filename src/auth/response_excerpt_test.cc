@@ -57,7 +57,8 @@ TEST(ResponseExcerptTest, RedactsAuthorizationHeadersAndCredentials) {
 // The secrets a request carried, in every form an echo may give them, wherever they appear.
 TEST(ResponseExcerptTest, RedactsTheGivenSecretsInEveryEchoedForm) {
   const std::vector<std::string> secrets = {"s3cr3t/client+secret", "r3fresh token\n",
-                                            "corvane_cli:s3cr3t%2Fclient%2Bsecret", "ab"};
+                                            "corvane_cli:s3cr3t%2Fclient%2Bsecret", "ab",
+                                            "<p&ss\"w0rd>"};
   const struct {
     std::string text;
     std::string want;
@@ -68,6 +69,9 @@ TEST(ResponseExcerptTest, RedactsTheGivenSecretsInEveryEchoedForm) {
       {"token=r3fresh+token%0A&x=1", "token=[redacted]&x=1"},
       {"token=r3fresh%20token%0A&x=1", "token=[redacted]&x=1"},
       {R"({"got":"r3fresh token\n"})", R"({"got":"[redacted]"})"},
+      {R"({"got":"<p&ss\"w0rd>"})", R"({"got":"[redacted]"})"},
+      // HTML-safe JSON.
+      {R"({"got":"\u003cp\u0026ss\"w0rd\u003e"})", R"({"got":"[redacted]"})"},
       {"<pre>r3fresh token</pre>", "<pre>[redacted]</pre>"},
       // Base64 of "corvane_cli:s3cr3t%2Fclient%2Bsecret".
       {"creds Y29ydmFuZV9jbGk6czNjcjN0JTJGY2xpZW50JTJCc2VjcmV0", "creds [redacted]"},

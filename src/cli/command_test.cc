@@ -11,10 +11,12 @@
 
 #include "cli/help.h"
 #include "cli/required.h"
-#include "cli/sample_tree.h"
+#include "support/sample_tree.h"
 
 namespace nimbo::cli {
 namespace {
+
+using testing::SampleTree;
 
 using Args = std::vector<std::string>;
 using Calls = std::vector<std::string>;

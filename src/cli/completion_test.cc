@@ -7,8 +7,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <iostream>
 #include <memory>
 #include <optional>
@@ -16,10 +14,13 @@
 #include <string>
 #include <vector>
 
-#include "cli/sample_tree.h"
+#include "support/sample_tree.h"
+#include "support/temp_dir.h"
 
 namespace nimbo::cli {
 namespace {
+
+using testing::SampleTree;
 
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
@@ -56,10 +57,8 @@ bool HaveProgram(const std::string& name) {
 // without empty ones.
 std::vector<std::string> RunShell(const std::string& program, const std::string& options,
                                   const std::string& text) {
-  const std::filesystem::path file = std::filesystem::temp_directory_path() /
-                                     ("nimbo_completion_test_" + std::to_string(::getpid()));
-  std::ofstream(file) << text;
-  const std::string command = program + " " + options + " " + file.string() + " 2>&1";
+  const testing::TempDir dir;
+  const std::string command = program + " " + options + " " + dir.Write("script", text) + " 2>&1";
   std::vector<std::string> lines;
   if (FILE* pipe = ::popen(command.c_str(), "r")) {
     std::string output;
@@ -71,7 +70,6 @@ std::vector<std::string> RunShell(const std::string& program, const std::string&
       if (!line.empty()) lines.push_back(line);
     }
   }
-  std::filesystem::remove(file);
   std::sort(lines.begin(), lines.end());
   return lines;
 }

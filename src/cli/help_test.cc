@@ -5,10 +5,12 @@
 #include <string>
 #include <vector>
 
-#include "cli/sample_tree.h"
+#include "support/sample_tree.h"
 
 namespace nimbo::cli {
 namespace {
+
+using testing::SampleTree;
 
 constexpr const char* kGlobalFlags =
     "Global Flags:\n"

@@ -6,10 +6,12 @@
 #include <vector>
 
 #include "cli/help.h"
-#include "cli/sample_tree.h"
+#include "support/sample_tree.h"
 
 namespace nimbo::cli {
 namespace {
+
+using testing::SampleTree;
 
 constexpr const char* kGlobalFlags =
     "Global flags:\n"

@@ -29,13 +29,6 @@
 namespace nimbo::client {
 namespace {
 
-// The channel's TLS 1.2 cipher suites are the token request's (auth::kTls12CipherSuites); its
-// TLS 1.3 suites are OpenSSL's defaults, which the token request names. gRPC takes its list
-// from GRPC_SSL_CIPHER_SUITES, read once, when the process's first TLS channel or server is
-// made; so it is set while the program starts, before anything can make one.
-[[maybe_unused]] const bool kCipherSuitesSet =
-    SetProcessEnvironmentVariable("GRPC_SSL_CIPHER_SUITES", auth::kTls12CipherSuites);
-
 // Whether gRPC can send the text as the value of a metadata entry; it aborts the process
 // on any other value.
 bool LegalHeaderValue(std::string_view value) {
@@ -87,6 +80,7 @@ std::shared_ptr<grpc::Channel> SharedChannel(const ClientOptions& options,
   std::shared_ptr<grpc::Channel>& channel = (*kChannels)[Key(
       options.target, options.cloud, options.user_agent, roots_pem, proxy ? proxy->Url() : "")];
   if (channel == nullptr) {
+    if (options.cloud) UseTlsPolicyCipherSuites();
     StartEventEnginesOnFirstUse();
     grpc::ChannelArguments args;
     args.SetUserAgentPrefix(options.user_agent);
@@ -101,6 +95,14 @@ std::shared_ptr<grpc::Channel> SharedChannel(const ClientOptions& options,
 }
 
 }  // namespace
+
+void UseTlsPolicyCipherSuites() {
+  // gRPC takes its list from GRPC_SSL_CIPHER_SUITES when it makes the security connector of the
+  // process's first TLS channel or server (not at grpc_init), and keeps it.
+  static const bool kSet =
+      SetProcessEnvironmentVariable("GRPC_SSL_CIPHER_SUITES", auth::kTls12CipherSuites);
+  (void)kSet;
+}
 
 Connection::Connection(std::shared_ptr<grpc::Channel> channel, bool cloud,
                        std::shared_ptr<auth::TokenSource> token_source)

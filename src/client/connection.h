@@ -65,6 +65,13 @@ class Connection {
 // "rpc error: code = <CodeName> desc = <message>". Success for an OK status.
 Error ErrorFromStatus(const grpc::Status& status, Error::Kind kind = Error::Kind::kFailure);
 
+// Makes gRPC's TLS use the TLS 1.2 cipher suites of the token request (auth::kTls12CipherSuites);
+// the TLS 1.3 suites stay OpenSSL's defaults, which the token request names. gRPC reads its list
+// once, when the process's first TLS channel or server is made: Dial calls this before it makes
+// the first cloud channel, and a test that starts a TLS server before any channel calls it first.
+// The policy wins over a GRPC_SSL_CIPHER_SUITES of the user's. Later calls change nothing.
+void UseTlsPolicyCipherSuites();
+
 // A connection for the options, made without waiting for the server: connection failures
 // surface as the status of the first call. Fails only for options that cannot describe an
 // endpoint (an empty target, cloud mode without a token source or without trusted certificate

@@ -191,6 +191,22 @@ TEST(ConnectionTest, CloudModeAgreesOnEverySuiteOfTheTlsPolicyAndNoOther) {
   }
 }
 
+// gRPC is running (a local call was made) before the first cloud channel, whose making still sets
+// the suites: one of the policy that gRPC does not offer by default is agreed on.
+TEST(ConnectionTest, TheTlsPolicyHoldsForACloudChannelMadeAfterALocalCall) {
+  FakeGrpcServer server;
+  ServeEcho(server);
+  ASSERT_EQ(Echo(*MustDial({server.target(), false, nullptr, "nimbo/1", "", {}})).text(), "");
+  FakeTokenEndpoint endpoint;
+  const testing::TlsFront front(TestCertificates::Trusted(),
+                                {.tls13 = false, .name = "ECDHE-ECDSA-CHACHA20-POLY1305"},
+                                static_cast<uint16_t>(server.port()));
+  auto connection =
+      MustDial({front.target(), true, CloudTokens(endpoint), "nimbo/1", TrustedRoots(), {}});
+  EXPECT_EQ(Echo(*connection).text(), "");
+  EXPECT_GT(front.handshakes(), 0);
+}
+
 TEST(ConnectionTest, CloudModeNeedsTrustedCertificateAuthorities) {
   FakeTokenEndpoint endpoint;
   // No file means the system's certificate store, which only Windows has.

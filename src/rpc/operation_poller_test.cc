@@ -79,6 +79,27 @@ class OperationPollerTest : public ::testing::Test {
     }
   }
 
+  // Follows the operation against a local server that answers every poll with the bytes
+  // `answer`; the error that ends the wait, and in *polls how many polls the server saw.
+  Error WaitEndedBy(const std::string& answer, std::size_t* polls) {
+    testing::FakeGrpcServer server;
+    server.Handle("/google.longrunning.Operations/GetOperation",
+                  [answer](const testing::ReceivedCall&, std::string* response) {
+                    *response = answer;
+                    return grpc::Status::OK;
+                  });
+    ConnectedOperations ops(server.target());
+    const auto result = Follow(ops);
+    *polls = server.calls().size();
+    if (!std::holds_alternative<Result<Operation>>(result)) {
+      ADD_FAILURE() << "the run ended with status " << std::get<int>(result);
+      return Error();
+    }
+    const Result<Operation>& done = std::get<Result<Operation>>(result);
+    if (done.ok()) ADD_FAILURE() << "the wait ended without an error";
+    return done.error();
+  }
+
   std::ostringstream out_, err_;
   std::unique_ptr<log::Logger> logger_ =
       log::NewHumanFriendlyLoggerWithWriters(log::Level::kInfo, out_, err_);
@@ -179,45 +200,26 @@ TEST_F(OperationPollerTest, AnAnswerOverTheSizeLimitEndsTheWait) {
     // Wine breaks the HTTP/2 stream before the size limit is seen.
     GTEST_SKIP() << "multi-megabyte messages between two Wine endpoints break the stream";
   }
-  testing::FakeGrpcServer server;
-  server.Handle("/google.longrunning.Operations/GetOperation",
-                [](const testing::ReceivedCall&, std::string* response) {
-                  Operation big = Pending("operations/7");
-                  big.mutable_metadata()->set_value(std::string(5 << 20, 'x'));
-                  big.SerializeToString(response);
-                  return grpc::Status::OK;
-                });
-  ConnectedOperations ops(server.target());
-  auto result = Follow(ops);
-  ASSERT_TRUE(std::holds_alternative<Result<Operation>>(result));
-  const Result<Operation>& done = std::get<Result<Operation>>(result);
-  ASSERT_FALSE(done.ok());
+  Operation big = Pending("operations/7");
+  big.mutable_metadata()->set_value(std::string(5 << 20, 'x'));
+  std::size_t polls = 0;
   EXPECT_THAT(
-      done.error().text(),
+      WaitEndedBy(big.SerializeAsString(), &polls).text(),
       ::testing::StartsWith("Long running operation failed with error ResourceExhausted: "));
-  EXPECT_EQ(server.calls().size(), 1u);
+  EXPECT_EQ(polls, 1u);
 }
 
 // An answer that is not an operation is the same at every poll: the wait ends at the first, while
 // a service's own Internal status is retried (above).
 TEST_F(OperationPollerTest, AnAnswerThatDoesNotDecodeAsAnOperationEndsTheWait) {
-  testing::FakeGrpcServer server;
-  server.Handle("/google.longrunning.Operations/GetOperation",
-                [](const testing::ReceivedCall&, std::string* response) {
-                  *response = "\x0a\x05op";  // a name five bytes long, cut after two
-                  return grpc::Status::OK;
-                });
-  ConnectedOperations ops(server.target());
-  auto result = Follow(ops);
-  ASSERT_TRUE(std::holds_alternative<Result<Operation>>(result));
-  const Result<Operation>& done = std::get<Result<Operation>>(result);
-  ASSERT_FALSE(done.ok());
-  EXPECT_EQ(done.error().text(),
+  std::size_t polls = 0;
+  const Error err = WaitEndedBy("\x0a\x05op", &polls);  // a name five bytes long, cut after two
+  EXPECT_EQ(err.text(),
             "Long running operation failed with error Internal: the service's answer to "
             "/google.longrunning.Operations/GetOperation cannot be decoded as "
             "google.longrunning.Operation");
-  EXPECT_FALSE(done.error().grpc_status().has_value());
-  EXPECT_EQ(server.calls().size(), 1u);
+  EXPECT_FALSE(err.grpc_status().has_value());
+  EXPECT_EQ(polls, 1u);
   EXPECT_EQ(err_.str(), "");
 }
 

@@ -19,13 +19,7 @@ void AppendUnicodeEscape(unsigned code, std::string& out) {
   out += kHex[code & 0xF];
 }
 
-// Which characters a string escapes beyond what JSON requires.
-enum class Escapes {
-  kScripts,   // < > & U+2028 U+2029, so that the text may sit in a script or a page
-  kTerminal,  // those, and DEL and the C1 controls, which a terminal may act on
-};
-
-void AppendEscaped(std::string_view text, Escapes escapes, std::string& out) {
+void AppendEscaped(std::string_view text, JsonEscapes escapes, std::string& out) {
   out += '"';
   size_t i = 0;
   while (i < text.size()) {
@@ -49,13 +43,19 @@ void AppendEscaped(std::string_view text, Escapes escapes, std::string& out) {
           break;
         default:
           // Control characters, and the characters that would let a value close an HTML tag.
-          if (c < 0x20 || c == '<' || c == '>' || c == '&' ||
-              (c == 0x7F && escapes == Escapes::kTerminal)) {
+          if (c < 0x20 ||
+              (escapes != JsonEscapes::kRequired && (c == '<' || c == '>' || c == '&')) ||
+              (c == 0x7F && escapes == JsonEscapes::kTerminal)) {
             AppendUnicodeEscape(c, out);
           } else {
             out += static_cast<char>(c);
           }
       }
+      ++i;
+      continue;
+    }
+    if (escapes == JsonEscapes::kRequired) {
+      out += static_cast<char>(c);
       ++i;
       continue;
     }
@@ -71,7 +71,7 @@ void AppendEscaped(std::string_view text, Escapes escapes, std::string& out) {
       out += "\\u2028";
     } else if (sequence == "\xE2\x80\xA9") {
       out += "\\u2029";
-    } else if (escapes == Escapes::kTerminal && sequence[0] == '\xC2' &&
+    } else if (escapes == JsonEscapes::kTerminal && sequence[0] == '\xC2' &&
                static_cast<unsigned char>(sequence[1]) <= 0x9F) {
       AppendUnicodeEscape(static_cast<unsigned char>(sequence[1]), out);  // U+0080 to U+009F
     } else {
@@ -83,7 +83,7 @@ void AppendEscaped(std::string_view text, Escapes escapes, std::string& out) {
 }
 
 template <typename Json>
-void AppendScalar(const Json& value, Escapes escapes, std::string& out) {
+void AppendScalar(const Json& value, JsonEscapes escapes, std::string& out) {
   switch (value.type()) {
     case nlohmann::json::value_t::string:
       AppendEscaped(value.template get_ref<const typename Json::string_t&>(), escapes, out);
@@ -110,7 +110,7 @@ void AppendCompact(const Json& value, std::string& out) {
     for (const auto& [key, member] : value.items()) {
       if (!first) out += ',';
       first = false;
-      AppendEscaped(key, Escapes::kScripts, out);
+      AppendEscaped(key, JsonEscapes::kScripts, out);
       out += ':';
       AppendCompact(member, out);
     }
@@ -125,14 +125,14 @@ void AppendCompact(const Json& value, std::string& out) {
     }
     out += ']';
   } else {
-    AppendScalar(value, Escapes::kScripts, out);
+    AppendScalar(value, JsonEscapes::kScripts, out);
   }
 }
 
 void AppendIndented(const nlohmann::ordered_json& value, int depth, std::string& out) {
   const bool object = value.is_object();
   if (!object && !value.is_array()) {
-    AppendScalar(value, Escapes::kTerminal, out);
+    AppendScalar(value, JsonEscapes::kTerminal, out);
     return;
   }
   if (value.empty()) {
@@ -154,7 +154,7 @@ void AppendIndented(const nlohmann::ordered_json& value, int depth, std::string&
     first = false;
     out += inner;
     if (object) {
-      AppendEscaped(key, Escapes::kTerminal, out);
+      AppendEscaped(key, JsonEscapes::kTerminal, out);
       out += ": ";
     }
     AppendIndented(member, depth + 1, out);
@@ -184,9 +184,9 @@ std::string WriteIndentedJson(const nlohmann::ordered_json& value) {
   return out;
 }
 
-std::string EscapeJsonString(std::string_view text) {
+std::string EscapeJsonString(std::string_view text, JsonEscapes escapes) {
   std::string out;
-  AppendEscaped(text, Escapes::kScripts, out);
+  AppendEscaped(text, escapes, out);
   return out;
 }
 

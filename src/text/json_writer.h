@@ -28,8 +28,17 @@ std::string WriteJson(const nlohmann::ordered_json& value);
 // text holds no control character but its own line breaks and stays JSON.
 std::string WriteIndentedJson(const nlohmann::ordered_json& value);
 
+// Which characters a JSON string escapes beyond what JSON requires (the quote, the backslash and
+// the controls below U+0020).
+enum class JsonEscapes {
+  kRequired,  // nothing more: every other byte is copied, bytes that are no UTF-8 included
+  kScripts,   // < > & U+2028 U+2029, so that the text may sit in a script or a page; bytes that
+              // are no UTF-8 become \ufffd
+  kTerminal,  // those, and DEL and the C1 controls, which a terminal may act on
+};
+
 // `text` as a quoted JSON string.
-std::string EscapeJsonString(std::string_view text);
+std::string EscapeJsonString(std::string_view text, JsonEscapes escapes = JsonEscapes::kScripts);
 
 // `value` as a JSON number; NaN and infinities are not JSON and must not be passed.
 std::string FormatJsonNumber(double value);

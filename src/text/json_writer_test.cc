@@ -33,28 +33,36 @@ TEST(FormatJsonNumber, WritesShortestFormWithExponentOnlyForVeryLargeOrSmallMagn
   }
 }
 
+// By default also the characters that matter in a page or a script, and bytes that are no UTF-8;
+// with kRequired only what JSON itself requires, every other byte copied.
 TEST(EscapeJsonString, EscapesSpecialsHtmlCharactersAndInvalidUtf8) {
   const struct {
     std::string text;
     const char* want;
+    std::string required;
   } cases[] = {
-      {"plain", R"("plain")"},
-      {"", R"("")"},
-      {"say \"hi\" \\ now", R"("say \"hi\" \\ now")"},
-      {"a\nb\rc\td", R"("a\nb\rc\td")"},
-      {std::string("\x00\x01\x08\x0c\x1f", 5), R"("\u0000\u0001\u0008\u000c\u001f")"},
-      {"<a href='x'>&</a>", R"("\u003ca href='x'\u003e\u0026\u003c/a\u003e")"},
-      {"\x7f", "\"\x7f\""},
-      {"caf\xC3\xA9 \xF0\x9F\x98\x80", "\"caf\xC3\xA9 \xF0\x9F\x98\x80\""},
-      {"\xE2\x80\xA8|\xE2\x80\xA9", R"("\u2028|\u2029")"},
-      {"a\xFFz", R"("a\ufffdz")"},
-      {"\xE2\x82", R"("\ufffd\ufffd")"},                      // truncated sequence
-      {"\xC0\xAF", R"("\ufffd\ufffd")"},                      // overlong form
-      {"\xED\xA0\x80", R"("\ufffd\ufffd\ufffd")"},            // surrogate half
-      {"\xF4\x90\x80\x80", R"("\ufffd\ufffd\ufffd\ufffd")"},  // above U+10FFFF
+      {"plain", R"("plain")", R"("plain")"},
+      {"", R"("")", R"("")"},
+      {"say \"hi\" \\ now", R"("say \"hi\" \\ now")", R"("say \"hi\" \\ now")"},
+      {"a\nb\rc\td", R"("a\nb\rc\td")", R"("a\nb\rc\td")"},
+      {std::string("\x00\x01\x08\x0c\x1f", 5), R"("\u0000\u0001\u0008\u000c\u001f")",
+       R"("\u0000\u0001\u0008\u000c\u001f")"},
+      {"<a href='x'>&</a>", R"("\u003ca href='x'\u003e\u0026\u003c/a\u003e")",
+       R"("<a href='x'>&</a>")"},
+      {"\x7f", "\"\x7f\"", "\"\x7f\""},
+      {"caf\xC3\xA9 \xF0\x9F\x98\x80", "\"caf\xC3\xA9 \xF0\x9F\x98\x80\"",
+       "\"caf\xC3\xA9 \xF0\x9F\x98\x80\""},
+      {"\xE2\x80\xA8|\xE2\x80\xA9", R"("\u2028|\u2029")", "\"\xE2\x80\xA8|\xE2\x80\xA9\""},
+      {"a\xFFz", R"("a\ufffdz")", "\"a\xFFz\""},
+      {"\xE2\x82", R"("\ufffd\ufffd")", "\"\xE2\x82\""},                // truncated sequence
+      {"\xC0\xAF", R"("\ufffd\ufffd")", "\"\xC0\xAF\""},                // overlong form
+      {"\xED\xA0\x80", R"("\ufffd\ufffd\ufffd")", "\"\xED\xA0\x80\""},  // surrogate half
+      {"\xF4\x90\x80\x80", R"("\ufffd\ufffd\ufffd\ufffd")",
+       "\"\xF4\x90\x80\x80\""},  // above U+10FFFF
   };
   for (const auto& c : cases) {
     EXPECT_EQ(EscapeJsonString(c.text), c.want) << c.want;
+    EXPECT_EQ(EscapeJsonString(c.text, JsonEscapes::kRequired), c.required) << c.want;
   }
 }
 

@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "e2e/child_process.h"
+#include "support/own_console.h"
 
 namespace nimbo::testing {
 namespace {
@@ -69,18 +70,10 @@ std::string ChildEnvironment(const std::map<std::string, std::optional<std::stri
 }
 
 // The test's own console, which its children inherit. A Ctrl-C on it reaches every one of
-// them; the test process itself ignores it. The standard handles stay the pipes and files the
-// test was started with.
+// them; the test process itself ignores it.
 void ShareAConsoleWithChildren() {
   static const bool kDone = [] {
-    const HANDLE in = GetStdHandle(STD_INPUT_HANDLE);
-    const HANDLE out = GetStdHandle(STD_OUTPUT_HANDLE);
-    const HANDLE err = GetStdHandle(STD_ERROR_HANDLE);
-    FreeConsole();
-    AllocConsole();
-    SetStdHandle(STD_INPUT_HANDLE, in);
-    SetStdHandle(STD_OUTPUT_HANDLE, out);
-    SetStdHandle(STD_ERROR_HANDLE, err);
+    UseOwnConsole();
     SetConsoleCtrlHandler([](DWORD event) -> BOOL { return event == CTRL_C_EVENT; }, TRUE);
     return true;
   }();

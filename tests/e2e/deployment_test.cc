@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
 #include <future>
 #include <map>
 #include <nlohmann/json.hpp>
@@ -15,6 +14,7 @@
 #include "e2e/process.h"
 #include "support/fake_grpc_server.h"
 #include "support/pattern.h"
+#include "support/temp_dir.h"
 
 namespace nimbo::testing {
 namespace {
@@ -35,17 +35,12 @@ class DeploymentTest : public ::testing::Test {
   }
 
   std::string WriteFile(const std::string& name, const std::string& bytes) {
-    std::filesystem::create_directories(dir_);
-    std::ofstream(dir_ / name, std::ios::binary) << bytes;
-    return (dir_ / name).string();
+    return tmp_.Write(name, bytes);
   }
 
-  void TearDown() override { std::filesystem::remove_all(dir_); }
-
   FakeGrpcServer platform_;
-  std::filesystem::path dir_ = std::filesystem::temp_directory_path() /
-                               ("nimbo_deployment_test_" + std::to_string(::getpid()) + "_" +
-                                ::testing::UnitTest::GetInstance()->current_test_info()->name());
+  TempDir tmp_;
+  std::filesystem::path dir_ = tmp_.path();
 };
 
 dpb::ListDeploymentsResponse Page(const std::string& id, const std::string& next) {

@@ -1,7 +1,8 @@
 #include "support/connect_proxy.h"
 
+#include <gtest/gtest.h>
+
 #include <array>
-#include <boost/asio/io_context.hpp>
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/read_until.hpp>
 #include <boost/asio/write.hpp>
@@ -11,7 +12,8 @@
 #include <map>
 #include <mutex>
 #include <sstream>
-#include <thread>
+
+#include "support/server_thread.h"
 
 namespace nimbo::testing {
 
@@ -20,16 +22,15 @@ using Tcp = asio::ip::tcp;
 using boost::system::error_code;
 
 struct ConnectProxy::Impl {
-  asio::io_context ioc;
-  Tcp::acceptor acceptor{ioc};
-  std::thread thread;
+  ServerThread server;
   int refuse_with = 0;
 
   mutable std::mutex mu;
   std::vector<Request> requests;
   std::map<std::string, uint16_t> routes;
 
-  void Accept();
+  // The port the proxy tunnels `request` to, or 0; records the request.
+  uint16_t Route(const Request& request);
 };
 
 namespace {
@@ -163,33 +164,25 @@ class Tunnel : public std::enable_shared_from_this<Tunnel> {
 
 }  // namespace
 
-void ConnectProxy::Impl::Accept() {
-  acceptor.async_accept([this](error_code ec, Tcp::socket socket) {
-    if (ec) return;
-    std::make_shared<Tunnel>(std::move(socket), refuse_with, [this](const Request& request) {
-      std::lock_guard lock(mu);
-      requests.push_back(request);
-      const auto route = routes.find(request.target);
-      return route == routes.end() ? uint16_t{0} : route->second;
-    })->Start();
-    Accept();
-  });
+uint16_t ConnectProxy::Impl::Route(const Request& request) {
+  std::lock_guard lock(mu);
+  requests.push_back(request);
+  const auto route = routes.find(request.target);
+  return route == routes.end() ? uint16_t{0} : route->second;
 }
 
 ConnectProxy::ConnectProxy(int refuse_with) : impl_(std::make_unique<Impl>()) {
   impl_->refuse_with = refuse_with;
-  const Tcp::endpoint local(asio::ip::make_address_v4("127.0.0.1"), 0);
-  impl_->acceptor.open(local.protocol());
-  impl_->acceptor.bind(local);
-  impl_->acceptor.listen();
-  impl_->Accept();
-  impl_->thread = std::thread([this] { impl_->ioc.run(); });
+  Impl* impl = impl_.get();
+  const error_code ec = impl->server.Listen([impl](Tcp::socket socket) {
+    std::make_shared<Tunnel>(std::move(socket), impl->refuse_with, [impl](const Request& request) {
+      return impl->Route(request);
+    })->Start();
+  });
+  if (ec) ADD_FAILURE() << "CONNECT proxy cannot start: " << ec.message();
 }
 
-ConnectProxy::~ConnectProxy() {
-  impl_->ioc.stop();
-  if (impl_->thread.joinable()) impl_->thread.join();
-}
+ConnectProxy::~ConnectProxy() { impl_->server.Stop(); }
 
 void ConnectProxy::Route(const std::string& target, uint16_t port) {
   std::lock_guard lock(impl_->mu);
@@ -197,8 +190,7 @@ void ConnectProxy::Route(const std::string& target, uint16_t port) {
 }
 
 std::string ConnectProxy::url() const {
-  error_code ec;
-  return "http://127.0.0.1:" + std::to_string(impl_->acceptor.local_endpoint(ec).port());
+  return "http://127.0.0.1:" + std::to_string(impl_->server.port());
 }
 
 std::vector<ConnectProxy::Request> ConnectProxy::requests() const {

@@ -4,11 +4,11 @@
 
 #include <array>
 #include <atomic>
-#include <boost/asio/io_context.hpp>
 #include <boost/asio/ip/address_v4.hpp>
 #include <boost/asio/ip/udp.hpp>
-#include <thread>
 #include <vector>
+
+#include "support/server_thread.h"
 
 namespace nimbo::testing {
 
@@ -16,13 +16,12 @@ namespace asio = boost::asio;
 using Udp = asio::ip::udp;
 
 struct FakeDnsServer::Impl {
-  asio::io_context ioc;
-  Udp::socket socket{ioc};
+  ServerThread server;
+  Udp::socket socket{server.context()};
   std::optional<asio::ip::address_v4> address;
   std::atomic<int> queries{0};
   std::array<unsigned char, 512> buffer{};
   Udp::endpoint sender;
-  std::thread thread;
 
   void Receive();
   // The answer to the query of `size` bytes in `buffer`, or nothing to drop it.
@@ -80,13 +79,10 @@ FakeDnsServer::FakeDnsServer(std::optional<std::string> address) : impl_(new Imp
     return;
   }
   impl_->Receive();
-  impl_->thread = std::thread([this] { impl_->ioc.run(); });
+  impl_->server.Run();
 }
 
-FakeDnsServer::~FakeDnsServer() {
-  impl_->ioc.stop();
-  if (impl_->thread.joinable()) impl_->thread.join();
-}
+FakeDnsServer::~FakeDnsServer() { impl_->server.Stop(); }
 
 std::string FakeDnsServer::server() const {
   boost::system::error_code ec;

@@ -5,6 +5,8 @@
 #include <grpcpp/support/byte_buffer.h>
 #include <gtest/gtest.h>
 
+#include "client/connection.h"
+
 namespace nimbo::testing {
 
 // Serves every method as unary: reads one request, answers through FakeGrpcServer::Answer.
@@ -72,6 +74,8 @@ FakeGrpcServer::FakeGrpcServer(Transport transport, const TestCertificates& cert
     : transport_(transport), service_(std::make_unique<Service>(this)) {
   std::shared_ptr<grpc::ServerCredentials> credentials = grpc::InsecureServerCredentials();
   if (transport == Transport::kTls) {
+    // The process's TLS channels and servers share the suite list read first: the tool's.
+    client::UseTlsPolicyCipherSuites();
     grpc::SslServerCredentialsOptions options;
     options.pem_key_cert_pairs.push_back({certs.server_key_pem(), certs.server_cert_pem()});
     credentials = grpc::SslServerCredentials(options);

@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <boost/asio/io_context.hpp>
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/ssl.hpp>
 #include <boost/beast/core/flat_buffer.hpp>
@@ -10,7 +9,8 @@
 #include <cctype>
 #include <mutex>
 #include <nlohmann/json.hpp>
-#include <thread>
+
+#include "support/server_thread.h"
 
 namespace nimbo::testing {
 
@@ -20,12 +20,10 @@ namespace http = boost::beast::http;
 using Tcp = asio::ip::tcp;
 
 struct FakeTokenEndpoint::Impl {
-  asio::io_context ioc;
+  ServerThread server;
   ssl::context tls{ssl::context::tls_server};
-  Tcp::acceptor acceptor{ioc};
-  std::thread thread;
 
-  // Sessions left unanswered; declared after ioc so that they close before it goes.
+  // Sessions left unanswered; declared after the server so that they close before its loop goes.
   std::vector<std::shared_ptr<void>> silent;
 
   mutable std::mutex mu;
@@ -37,7 +35,6 @@ struct FakeTokenEndpoint::Impl {
     requests.push_back(request);
     return handler(request);
   }
-  void Accept();
 };
 
 namespace {
@@ -107,16 +104,6 @@ class Session : public std::enable_shared_from_this<Session> {
 
 }  // namespace
 
-void FakeTokenEndpoint::Impl::Accept() {
-  acceptor.async_accept([this](boost::system::error_code ec, Tcp::socket socket) {
-    if (ec) return;
-    std::make_shared<Session>(
-        std::move(socket), tls, [this](Request r) { return Answer(std::move(r)); }, &silent)
-        ->Start();
-    Accept();
-  });
-}
-
 FakeTokenEndpoint::FakeTokenEndpoint(const TestCertificates& certs, Tls tls) : impl_(new Impl) {
   if (tls == Tls::kOnly11) {
     // An old server: TLS 1.1 at most, with the weak ciphers that allows.
@@ -142,30 +129,25 @@ void FakeTokenEndpoint::Start(const TestCertificates& certs) {
   boost::system::error_code ec;
   impl_->tls.use_certificate_chain(asio::buffer(certs.server_cert_pem()), ec);
   if (!ec) impl_->tls.use_private_key(asio::buffer(certs.server_key_pem()), ssl::context::pem, ec);
-  if (!ec) impl_->acceptor.open(Tcp::v4(), ec);
-  if (!ec) impl_->acceptor.bind({asio::ip::address_v4::loopback(), 0}, ec);
-  if (!ec) impl_->acceptor.listen(asio::socket_base::max_listen_connections, ec);
-  if (ec) {
-    ADD_FAILURE() << "fake token endpoint cannot start: " << ec.message();
-    return;
+  if (!ec) {
+    Impl* impl = impl_.get();
+    ec = impl->server.Listen([impl](Tcp::socket socket) {
+      std::make_shared<Session>(
+          std::move(socket), impl->tls, [impl](Request r) { return impl->Answer(std::move(r)); },
+          &impl->silent)
+          ->Start();
+    });
   }
-  impl_->Accept();
-  impl_->thread = std::thread([this] { impl_->ioc.run(); });
+  if (ec) ADD_FAILURE() << "fake token endpoint cannot start: " << ec.message();
 }
 
-FakeTokenEndpoint::~FakeTokenEndpoint() {
-  impl_->ioc.stop();
-  if (impl_->thread.joinable()) impl_->thread.join();
-}
+FakeTokenEndpoint::~FakeTokenEndpoint() { impl_->server.Stop(); }
 
 std::string FakeTokenEndpoint::token_url() const {
   return "https://127.0.0.1:" + std::to_string(port()) + "/auth/v1/token";
 }
 
-uint16_t FakeTokenEndpoint::port() const {
-  boost::system::error_code ec;
-  return impl_->acceptor.local_endpoint(ec).port();
-}
+uint16_t FakeTokenEndpoint::port() const { return impl_->server.port(); }
 
 void FakeTokenEndpoint::SetHandler(Handler handler) {
   std::lock_guard lock(impl_->mu);

@@ -3,42 +3,25 @@
 #include <csignal>
 
 #include "support/interrupts.h"
+#include "support/own_console.h"
 
 namespace nimbo::testing {
-namespace {
-
-// A console that this process has to itself: a Ctrl-C on it reaches no other test process.
-// Under Wine 8.0 on a loaded machine, a process that sent itself a Ctrl-C this way may take
-// seconds, now and then minutes, to end after main returns; tests/wine/console_interrupt_win.cc
-// shows that with nothing of ours.
-void OwnConsole() {
-  static const bool kDone = [] {
-    const HANDLE in = GetStdHandle(STD_INPUT_HANDLE);
-    const HANDLE out = GetStdHandle(STD_OUTPUT_HANDLE);
-    const HANDLE err = GetStdHandle(STD_ERROR_HANDLE);
-    FreeConsole();
-    AllocConsole();
-    SetStdHandle(STD_INPUT_HANDLE, in);
-    SetStdHandle(STD_OUTPUT_HANDLE, out);
-    SetStdHandle(STD_ERROR_HANDLE, err);
-    return true;
-  }();
-  (void)kDone;
-}
-
-}  // namespace
 
 std::vector<int> DeliverableInterrupts() { return {SIGINT}; }
 
 std::string InterruptName(int signo) { return signo == SIGINT ? "SIGINT" : "SIGTERM"; }
 
+// The console is the process's own (UseOwnConsole): a Ctrl-C on it reaches no other test process.
+// Under Wine 8.0 on a loaded machine, a process that sent itself a Ctrl-C this way may take
+// seconds, now and then minutes, to end after main returns; tests/wine/console_interrupt_win.cc
+// shows that with nothing of ours.
 void InterruptSelf(int) {
-  OwnConsole();
+  UseOwnConsole();
   GenerateConsoleCtrlEvent(CTRL_C_EVENT, 0);
 }
 
 void IgnoreInterrupt(int) {
-  OwnConsole();
+  UseOwnConsole();
   SetConsoleCtrlHandler(nullptr, TRUE);
 }
 

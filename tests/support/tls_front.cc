@@ -5,12 +5,12 @@
 #include <array>
 #include <atomic>
 #include <boost/asio/connect.hpp>
-#include <boost/asio/io_context.hpp>
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/ssl.hpp>
 #include <boost/asio/write.hpp>
 #include <cstring>
-#include <thread>
+
+#include "support/server_thread.h"
 
 namespace nimbo::testing {
 
@@ -20,14 +20,10 @@ using Tcp = asio::ip::tcp;
 using boost::system::error_code;
 
 struct TlsFront::Impl {
-  asio::io_context ioc;
+  ServerThread server;
   ssl::context tls{ssl::context::tls_server};
-  Tcp::acceptor acceptor{ioc};
   uint16_t backend_port = 0;
   std::atomic<int> handshakes{0};
-  std::thread thread;
-
-  void Accept();
 };
 
 namespace {
@@ -102,14 +98,6 @@ class Session : public std::enable_shared_from_this<Session> {
 
 }  // namespace
 
-void TlsFront::Impl::Accept() {
-  acceptor.async_accept([this](error_code ec, Tcp::socket socket) {
-    if (ec) return;
-    std::make_shared<Session>(std::move(socket), tls, backend_port, &handshakes)->Start();
-    Accept();
-  });
-}
-
 TlsFront::TlsFront(const TestCertificates& certs, const TlsSuite& suite, uint16_t backend_port)
     : impl_(new Impl) {
   impl_->backend_port = backend_port;
@@ -121,26 +109,19 @@ TlsFront::TlsFront(const TestCertificates& certs, const TlsSuite& suite, uint16_
   error_code ec;
   impl_->tls.use_certificate_chain(asio::buffer(certs.server_cert_pem()), ec);
   if (!ec) impl_->tls.use_private_key(asio::buffer(certs.server_key_pem()), ssl::context::pem, ec);
-  if (!ec) impl_->acceptor.open(Tcp::v4(), ec);
-  if (!ec) impl_->acceptor.bind({asio::ip::address_v4::loopback(), 0}, ec);
-  if (!ec) impl_->acceptor.listen(asio::socket_base::max_listen_connections, ec);
-  if (ec) {
-    ADD_FAILURE() << "TLS front cannot start: " << ec.message();
-    return;
+  if (!ec) {
+    Impl* impl = impl_.get();
+    ec = impl->server.Listen([impl](Tcp::socket socket) {
+      std::make_shared<Session>(std::move(socket), impl->tls, impl->backend_port, &impl->handshakes)
+          ->Start();
+    });
   }
-  impl_->Accept();
-  impl_->thread = std::thread([this] { impl_->ioc.run(); });
+  if (ec) ADD_FAILURE() << "TLS front cannot start: " << ec.message();
 }
 
-TlsFront::~TlsFront() {
-  impl_->ioc.stop();
-  if (impl_->thread.joinable()) impl_->thread.join();
-}
+TlsFront::~TlsFront() { impl_->server.Stop(); }
 
-std::string TlsFront::target() const {
-  error_code ec;
-  return "localhost:" + std::to_string(impl_->acceptor.local_endpoint(ec).port());
-}
+std::string TlsFront::target() const { return "localhost:" + std::to_string(impl_->server.port()); }
 
 int TlsFront::handshakes() const { return impl_->handshakes.load(); }
 

@@ -10,9 +10,10 @@
 #include "base/error.h"
 #include "cli/command.h"
 
-namespace nimbo::cli {
+namespace nimbo::testing {
 
-// A small command tree for tests and fuzzing, shaped like a real tool's:
+// A small command tree for the tests of the command-line library and of the documentation
+// writers, and for fuzzing, shaped like a real tool's:
 //
 //   app                       persistent: --json, --log_level, --request_timeout,
 //   |                                     --endpoint, hidden --cloud; persistent pre-run
@@ -21,14 +22,21 @@ namespace nimbo::cli {
 //   |  |  +- create           required --project-name/-p, --name/-n; --tag list,
 //   |  |  |                   --count int32, hidden required --token; pre-run
 //   |  |  +- list             --page-size int32 (20), --view/-v "FULL"
+//   |  |  +- start            deprecated
 //   |  +- service             group with its own persistent pre-run
 //   |     +- status
 //   +- version
 //   +- internal               hidden
+//   +- labs                   group of a hidden command only
+//      +- probe               hidden
 //
-// Every hook appends a line to `calls`; output and errors go to `out` and `err`. Flag names
-// are normalised with "_" read as "-".
+// Only alpha, deployment, create, list, service, status and version show in help pages,
+// completions and the documentation. Tests add what else they need (a help topic, an example,
+// long descriptions). Every hook appends a line to `calls`; output and errors go to `out` and
+// `err`. Flag names are normalised with "_" read as "-".
 struct SampleTree {
+  using Command = cli::Command;
+
   SampleTree();
 
   std::unique_ptr<Command> root;
@@ -59,4 +67,4 @@ struct SampleTree {
   std::ostringstream err;
 };
 
-}  // namespace nimbo::cli
+}  // namespace nimbo::testing
