@@ -55,12 +55,12 @@ TEST(OptionsTest, ReadsEachOptionInBothSpellings) {
 }
 
 TEST(OptionsTest, RejectsBadArgumentsWithTheReason) {
-  const std::string kMethods =
+  const std::string all_methods =
       "ListDeployments, GetDeployment, GetRunningDeploymentByName, CreateDeployment, "
       "DeleteDeployment, UpdateDeployment, StopDeployment, SetDeploymentWorkerFlags, "
       "SetDeploymentTags, SetDeploymentWorkerCapacities, SetDeploymentWorkerRateLimits, "
       "Shutdown, HealthCheck, GetProjectInfo, GetOperation";
-  const std::string kCodes =
+  const std::string all_codes =
       "Canceled, Unknown, InvalidArgument, DeadlineExceeded, NotFound, AlreadyExists, "
       "PermissionDenied, ResourceExhausted, FailedPrecondition, Aborted, OutOfRange, "
       "Unimplemented, Internal, Unavailable, DataLoss, Unauthenticated";
@@ -83,17 +83,17 @@ TEST(OptionsTest, RejectsBadArgumentsWithTheReason) {
       {{"--fail", "CreateDeployment"},
        "--fail wants METHOD=CODE[:MESSAGE][*COUNT], not \"CreateDeployment\""},
       {{"--fail", "Create=Unavailable"},
-       "--fail: unknown method \"Create\"; the methods are " + kMethods},
+       "--fail: unknown method \"Create\"; the methods are " + all_methods},
       {{"--fail", "/google.longrunning.Operations/ListOperations=Internal"},
        "--fail: unknown method \"/google.longrunning.Operations/ListOperations\"; the methods "
        "are " +
-           kMethods},
+           all_methods},
       {{"--fail", "GetOperation=unavailable"},
-       "--fail: unknown status code \"unavailable\"; the codes are " + kCodes},
+       "--fail: unknown status code \"unavailable\"; the codes are " + all_codes},
       {{"--fail", "GetOperation=14"},
-       "--fail: unknown status code \"14\"; the codes are " + kCodes},
+       "--fail: unknown status code \"14\"; the codes are " + all_codes},
       {{"--fail", "GetOperation=OK"}, "--fail: OK is not a failure"},
-      {{"--fail", "GetOperation="}, "--fail: unknown status code \"\"; the codes are " + kCodes},
+      {{"--fail", "GetOperation="}, "--fail: unknown status code \"\"; the codes are " + all_codes},
       {{"--fail", "GetOperation=Internal*0"},
        "--fail: the count after \"*\" must be a whole number from 1, not \"0\""},
       {{"--fail", "GetOperation=Internal*"},
@@ -107,7 +107,8 @@ TEST(OptionsTest, RejectsBadArgumentsWithTheReason) {
        "--fail: GetOperation already fails every time (an earlier --fail for it has no count), "
        "so \"GetOperation=NotFound*1\" would never apply"},
       {{"--latency", "GetOperation"}, "--latency wants METHOD=DURATION, not \"GetOperation\""},
-      {{"--latency", "Nope=1s"}, "--latency: unknown method \"Nope\"; the methods are " + kMethods},
+      {{"--latency", "Nope=1s"},
+       "--latency: unknown method \"Nope\"; the methods are " + all_methods},
       {{"--latency", "GetOperation=1"}, "--latency: time: missing unit in duration \"1\""},
       {{"--latency", "GetOperation=-5ms"}, "--latency must not be negative, not \"-5ms\""},
       {{"--latency", "GetOperation=1s", "--latency",
@@ -115,7 +116,7 @@ TEST(OptionsTest, RejectsBadArgumentsWithTheReason) {
         "GetOperation=2s"},
        "--latency: GetOperation is given twice"},
       {{"--operation-fail", "Bogus:x"},
-       "--operation-fail: unknown status code \"Bogus\"; the codes are " + kCodes},
+       "--operation-fail: unknown status code \"Bogus\"; the codes are " + all_codes},
       {{"--operation-fail=OK"}, "--operation-fail: OK is not a failure"},
       {{"--operation-fail"}, "--operation-fail needs a value"},
       {{"--state-file="}, "--state-file must not be empty"},

@@ -21,12 +21,12 @@ void registerJsonOutputs(docgen::OutputRegistry& registry) {
 }
 
 const docgen::OutputRegistry& RegisteredJsonOutputs() {
-  static const docgen::OutputRegistry registry = [] {
+  static const docgen::OutputRegistry kRegistry = [] {
     docgen::OutputRegistry r;
     registerJsonOutputs(r);
     return r;
   }();
-  return registry;
+  return kRegistry;
 }
 
 }  // namespace nimbo::cmds

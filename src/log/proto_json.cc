@@ -399,7 +399,7 @@ class JsonMapping {
 Error ToJsonValue(const Message& message, Json& value) {
   // Everything the tool prints goes through its loggers; the protobuf library must not write
   // its own diagnostics (say, of a packed message's text that is no UTF-8) to the streams.
-  [[maybe_unused]] static const bool silenced = [] {
+  [[maybe_unused]] static const bool kSilenced = [] {
     google::protobuf::SetLogHandler(nullptr);
     return true;
   }();

@@ -55,7 +55,7 @@ class LongRunningTest : public ::testing::Test {
   }
 
   // Follows the operation; the process's exit status when the handler ended it.
-  std::optional<int> follow(OperationsClient& client, Error* result,
+  std::optional<int> Follow(OperationsClient& client, Error* result,
                             const CastFn& cast_fn = CastDeployment) {
     try {
       *result = GenericHandleLongRunningResponseAsJSON(Pending("operations/7"), global_opts_.get(),
@@ -136,7 +136,7 @@ TEST_F(LongRunningTest, FailuresEndTheCommandWithTheirTexts) {
     ScriptedOperations ops;
     ops.answers = {c.answer};
     Error result;
-    EXPECT_EQ(follow(ops, &result, c.cast_fn), std::nullopt);
+    EXPECT_EQ(Follow(ops, &result, c.cast_fn), std::nullopt);
     EXPECT_EQ(result.text(), c.error);
     EXPECT_FALSE(result.grpc_status().has_value());
     EXPECT_EQ(err_.str(), c.stderr_text);

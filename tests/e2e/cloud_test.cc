@@ -34,7 +34,8 @@ using ::testing::HasSubstr;
 using ::testing::StartsWith;
 namespace dpb = corvane::gridara::deployment::v1alpha1;
 
-const char* kListMethod = "/corvane.gridara.deployment.v1alpha1.DeploymentService/ListDeployments";
+const char* const kListMethod =
+    "/corvane.gridara.deployment.v1alpha1.DeploymentService/ListDeployments";
 
 using testing::ExitCalled;
 
@@ -60,7 +61,7 @@ class CloudModeTest : public ::testing::Test {
     home_.Write(".corvane/oauth2/oauth2_refresh_token", content);
   }
 
-  Outcome run(const std::vector<std::string>& args) {
+  Outcome Run(const std::vector<std::string>& args) {
     std::ostringstream out, err;
     Io io = Io::Process();
     io.out = &out;
@@ -108,7 +109,7 @@ class CloudModeTest : public ::testing::Test {
 
 TEST_F(CloudModeTest, EveryCallCarriesTheBearerTokenFetchedOnceFromTheRefreshToken) {
   WriteRefreshToken("refresh-token\n");
-  Outcome r = run({"alpha", "deployment", "list", "-p", "my_project", "--all", "--json", "--cloud",
+  Outcome r = Run({"alpha", "deployment", "list", "-p", "my_project", "--all", "--json", "--cloud",
                    "--endpoint", "127.0.0.1:1"});
   EXPECT_EQ(r.status, 0) << r.out << r.err;
 
@@ -148,7 +149,7 @@ TEST_F(CloudModeTest, RefusedBasicAuthenticationFallsBackToFormFields) {
     }
     return FakeTokenEndpoint::Token("access-2", 3600);
   });
-  Outcome r = run({"alpha", "deployment", "list", "-p", "my_project", "--cloud"});
+  Outcome r = Run({"alpha", "deployment", "list", "-p", "my_project", "--cloud"});
   EXPECT_EQ(r.status, 0) << r.out << r.err;
   auto requests = tokens_.requests();
   ASSERT_EQ(requests.size(), 2u);
@@ -163,7 +164,7 @@ TEST_F(CloudModeTest, RefusedRefreshTokenFailsTheCallWithUnauthenticated) {
   tokens_.SetHandler([](const FakeTokenEndpoint::Request&) {
     return FakeTokenEndpoint::Json(400, R"({"error":"invalid_grant"})");
   });
-  Outcome r = run({"alpha", "deployment", "list", "-p", "my_project", "--cloud"});
+  Outcome r = Run({"alpha", "deployment", "list", "-p", "my_project", "--cloud"});
   EXPECT_EQ(r.status, 4);
   EXPECT_THAT(r.out, StartsWith("\x1b[91mEncountered connection error: status code "
                                 "Unauthenticated: transport: oauth2: "));
@@ -176,7 +177,7 @@ TEST_F(CloudModeTest, TheRequestTimeoutBoundsTheTokenRequest) {
   WriteRefreshToken("rt");
   tokens_.SetHandler(
       [](const FakeTokenEndpoint::Request&) { return FakeTokenEndpoint::Silence(); });
-  Outcome r = run(
+  Outcome r = Run(
       {"alpha", "deployment", "list", "-p", "my_project", "--cloud", "--request-timeout=300ms"});
   EXPECT_EQ(r.status, 4);
   EXPECT_EQ(r.out,
@@ -206,19 +207,19 @@ TEST_F(CloudModeTest, AnNginxErrorPageKeepsItsLines) {
       {302, "302 Moved Temporarily", "302 Found"},
   };
   for (const auto& c : cases) {
-    token_url_ = pages.url(c.code);
+    token_url_ = pages.Url(c.code);
     const std::string page = fmt::format(
         "<html>\n<head><title>{0}</title></head>\n<body>\n<center><h1>{0}</h1></center>\n<hr>"
         "<center>nginx</center>\n</body>\n</html>\n",
         c.title);
-    Outcome r = run({"alpha", "deployment", "list", "-p", "my_project", "--cloud"});
+    Outcome r = Run({"alpha", "deployment", "list", "-p", "my_project", "--cloud"});
     EXPECT_EQ(r.status, 4) << c.code;
     EXPECT_EQ(r.out,
               "\x1b[91mEncountered connection error: status code Unauthenticated: transport: "
               "oauth2: cannot fetch token: " +
                   std::string(c.status) + "\nResponse: " + page + " (error 4)\x1b[0m\n")
         << c.code;
-    r = run({"alpha", "deployment", "list", "-p", "my_project", "--cloud", "--json"});
+    r = Run({"alpha", "deployment", "list", "-p", "my_project", "--cloud", "--json"});
     EXPECT_EQ(r.status, 4) << c.code;
     EXPECT_THAT(r.out, HasSubstr(R"(\nResponse: \u003chtml\u003e\r\n\u003chead\u003e)")) << c.code;
   }
@@ -249,7 +250,7 @@ TEST_F(CloudModeTest, EchoedRequestInAnErrorBodyShowsNoSecret) {
       std::vector<std::string> args = {"alpha", "deployment", "list",
                                        "-p",    "my_project", "--cloud"};
       if (json) args.push_back("--json");
-      Outcome r = run(args);
+      Outcome r = Run(args);
       EXPECT_EQ(r.status, 4);
       EXPECT_THAT(r.out, HasSubstr("[redacted]"));
       for (const char* secret : {"r3fr35h", "test-client-secret", "Y29ydmFuZV9jbGlfY2xp"}) {
@@ -263,7 +264,7 @@ TEST_F(CloudModeTest, EchoedRequestInAnErrorBodyShowsNoSecret) {
 
 TEST_F(CloudModeTest, EmptyRefreshTokenFileFailsWithoutAskingTheEndpoint) {
   WriteRefreshToken("");
-  Outcome r = run({"alpha", "deployment", "list", "-p", "my_project", "--cloud"});
+  Outcome r = Run({"alpha", "deployment", "list", "-p", "my_project", "--cloud"});
   EXPECT_EQ(r.status, 4);
   EXPECT_EQ(r.out,
             "\x1b[91mEncountered connection error: status code Unauthenticated: transport: oauth2: "
@@ -273,7 +274,7 @@ TEST_F(CloudModeTest, EmptyRefreshTokenFileFailsWithoutAskingTheEndpoint) {
 }
 
 TEST_F(CloudModeTest, MissingRefreshTokenFileSendsNothing) {
-  Outcome r = run({"alpha", "deployment", "list", "-p", "my_project", "--cloud"});
+  Outcome r = Run({"alpha", "deployment", "list", "-p", "my_project", "--cloud"});
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.out,
             "\x1b[91mEncountered an error during command execution: no local refresh token "
@@ -318,7 +319,7 @@ TEST_F(CloudModeTest, ARefreshTokenFileThatIsNoSmallRegularFileIsRefusedAtOnce) 
     std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir);
     if (!c.make()) continue;  // no FIFOs or /dev/zero on Windows
-    Outcome r = run({"alpha", "deployment", "list", "-p", "my_project", "--cloud"});
+    Outcome r = Run({"alpha", "deployment", "list", "-p", "my_project", "--cloud"});
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.out,
               "\x1b[91mEncountered an error during command execution: no local refresh token "
@@ -331,7 +332,7 @@ TEST_F(CloudModeTest, ARefreshTokenFileThatIsNoSmallRegularFileIsRefusedAtOnce) 
   // 64 KiB is still a refresh token.
   std::filesystem::remove_all(dir);
   WriteRefreshToken(std::string(64 << 10, 'r'));
-  Outcome r = run({"alpha", "deployment", "list", "-p", "my_project", "--cloud"});
+  Outcome r = Run({"alpha", "deployment", "list", "-p", "my_project", "--cloud"});
   EXPECT_EQ(r.status, 0) << r.out;
   ASSERT_EQ(tokens_.requests().size(), 1u);
   EXPECT_EQ(tokens_.requests()[0].body,
@@ -340,7 +341,7 @@ TEST_F(CloudModeTest, ARefreshTokenFileThatIsNoSmallRegularFileIsRefusedAtOnce) 
 
 TEST_F(CloudModeTest, LocalModeIgnoresAMissingRefreshTokenFile) {
   // No token file and no --cloud: the local endpoint is used; a closed port proves it was tried.
-  Outcome r = run({"alpha", "deployment", "list", "-p", "my_project", "--endpoint", "127.0.0.1:1"});
+  Outcome r = Run({"alpha", "deployment", "list", "-p", "my_project", "--endpoint", "127.0.0.1:1"});
   EXPECT_EQ(r.status, 4);
   EXPECT_THAT(r.out, HasSubstr("Unable to connect to local API service."));
 }
@@ -351,7 +352,7 @@ TEST_F(CloudModeTest, LoopbackIsNeverProxied) {
   env_["HTTPS_PROXY"] = proxy.url();
   // gRPC's own variable is not part of the rule either.
   ASSERT_TRUE(SetEnv("grpc_proxy", proxy.url()));
-  Outcome r = run({"alpha", "deployment", "list", "-p", "my_project", "--cloud"});
+  Outcome r = Run({"alpha", "deployment", "list", "-p", "my_project", "--cloud"});
   EXPECT_TRUE(SetEnv("grpc_proxy", ""));
   EXPECT_EQ(r.status, 0) << r.out << r.err;
   EXPECT_EQ(server_.calls().size(), 1u);
@@ -385,7 +386,7 @@ TEST_F(CloudModeThroughAProxyTest, TheTokenRequestAndTheCallsTunnelThroughThePro
   // gRPC's own exceptions do not apply.
   ASSERT_TRUE(SetEnv("no_grpc_proxy", kProxiedHost));
   Outcome r =
-      run({"alpha", "deployment", "list", "-p", "my_project", "--all", "--json", "--cloud"});
+      Run({"alpha", "deployment", "list", "-p", "my_project", "--all", "--json", "--cloud"});
   EXPECT_TRUE(SetEnv("no_grpc_proxy", ""));
   EXPECT_EQ(r.status, 0) << r.out << r.err;
   EXPECT_EQ(server_.calls().size(), 3u);
@@ -415,7 +416,7 @@ TEST_F(CloudModeThroughAProxyTest, AProxyThatFailsStopsTheTokenRequestWithItsRea
                                     ": 407 Refused (error 4)"},
        }) {
     env_["HTTPS_PROXY"] = c.proxy;
-    Outcome r = run({"alpha", "deployment", "list", "-p", "my_project", "--cloud"});
+    Outcome r = Run({"alpha", "deployment", "list", "-p", "my_project", "--cloud"});
     EXPECT_EQ(r.status, 4) << c.proxy;
     EXPECT_THAT(r.out, HasSubstr("Encountered connection error: status code Unauthenticated: "
                                  "transport: Post \"" +
@@ -427,7 +428,7 @@ TEST_F(CloudModeThroughAProxyTest, AProxyThatFailsStopsTheTokenRequestWithItsRea
 
 TEST_F(CloudModeThroughAProxyTest, AnUnusableProxyAddressSendsNothing) {
   env_["https_proxy"] = "socks5://me:s3cret@127.0.0.1:1080";
-  Outcome r = run({"alpha", "deployment", "list", "-p", "my_project", "--cloud"});
+  Outcome r = Run({"alpha", "deployment", "list", "-p", "my_project", "--cloud"});
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.out,
             "\x1b[91mEncountered an error during command execution: https_proxy does not hold a "

@@ -28,7 +28,7 @@ class DeploymentTest : public ::testing::Test {
  protected:
   DeploymentTest() { AnswerEveryMethodEmptyByDefault(platform_); }
 
-  ProcessResult run(std::vector<std::string> args) {
+  ProcessResult Run(std::vector<std::string> args) {
     args.push_back("--endpoint");
     args.push_back(platform_.target());
     return RunNimbo(args);
@@ -58,7 +58,7 @@ TEST_F(DeploymentTest, ListSendsDefaultsAndPrintsThePage) {
     *resp = Page("1", "t1");
     return grpc::Status::OK;
   });
-  ProcessResult r = run({"alpha", "deployment", "list", "--project-name", "my_project"});
+  ProcessResult r = Run({"alpha", "deployment", "list", "--project-name", "my_project"});
   EXPECT_EQ(r.status, 0) << r.out << r.err;
   EXPECT_EQ(r.err, "");
   EXPECT_EQ(r.out, White("{\n  \"deployments\": [\n    {\n      \"id\": \"1\",\n      \"name\": "
@@ -83,7 +83,7 @@ TEST_F(DeploymentTest, ListAllWalksPagesInOrderPrintingEachAsItArrives) {
     if (req.page_token() == "t2") *resp = Page("3", "");
     return grpc::Status::OK;
   });
-  ProcessResult r = run(
+  ProcessResult r = Run(
       {"alpha", "deployment", "list", "-p", "my_project", "--all", "--json", "--page-size", "5"});
   EXPECT_EQ(r.status, 0) << r.out << r.err;
   auto requests = platform_.Requests(kListDeployments);
@@ -108,7 +108,7 @@ TEST_F(DeploymentTest, ListAllWithSinglePageMakesOneRequest) {
     return grpc::Status::OK;
   });
   ProcessResult r =
-      run({"alpha", "deployment", "list", "-p", "my_project", "--all", "--page-token", ""});
+      Run({"alpha", "deployment", "list", "-p", "my_project", "--all", "--page-token", ""});
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(platform_.Requests(kListDeployments).size(), 1u);
 }
@@ -118,7 +118,7 @@ TEST_F(DeploymentTest, PageTokenWithoutAllMakesOneRequestAndDoesNotFollow) {
     *resp = Page("7", "next");
     return grpc::Status::OK;
   });
-  ProcessResult r = run({"alpha", "deployment", "list", "-p", "my_project", "--page-token", "T"});
+  ProcessResult r = Run({"alpha", "deployment", "list", "-p", "my_project", "--page-token", "T"});
   EXPECT_EQ(r.status, 0);
   auto requests = platform_.Requests(kListDeployments);
   ASSERT_EQ(requests.size(), 1u);
@@ -135,11 +135,11 @@ TEST_F(DeploymentTest, ListPrintsEmptyDeploymentsAndControlCharactersAsJson) {
     resp->add_deployments()->set_id("a\x7f\xc2\x85");
     return grpc::Status::OK;
   });
-  ProcessResult r = run({"alpha", "deployment", "list", "-p", "my_project"});
+  ProcessResult r = Run({"alpha", "deployment", "list", "-p", "my_project"});
   EXPECT_EQ(r.status, 0) << r.out << r.err;
   EXPECT_EQ(r.out, White("{\n  \"deployments\": [\n    {\n\n    },\n    {\n      \"id\": "
                          "\"a\\u007f\\u0085\"\n    }\n  ]\n}"));
-  r = run({"alpha", "deployment", "list", "-p", "my_project", "--json"});
+  r = Run({"alpha", "deployment", "list", "-p", "my_project", "--json"});
   EXPECT_EQ(r.status, 0) << r.out << r.err;
   EXPECT_EQ(MaskTimestamps(r.out),
             "{\"level\":\"info\",\"content\":{\"deployments\":[{},{\"id\":\"a\x7f\xc2\x85\"}]},"
@@ -157,10 +157,10 @@ TEST_F(DeploymentTest, ListEndsWithExitOneOnADurationWithoutAJsonForm) {
   });
   const std::string message =
       kCatchAll + "Duration nanos is negative, but seconds is positive for field: duration";
-  ProcessResult r = run({"alpha", "deployment", "list", "-p", "my_project"});
+  ProcessResult r = Run({"alpha", "deployment", "list", "-p", "my_project"});
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.out, Red(message));
-  r = run({"alpha", "deployment", "list", "-p", "my_project", "--json"});
+  r = Run({"alpha", "deployment", "list", "-p", "my_project", "--json"});
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(MaskTimestamps(r.out),
             "{\"level\":\"error\",\"content\":{\"errorCode\":1,\"errorMessage\":\"" + message +
@@ -172,7 +172,7 @@ TEST_F(DeploymentTest, AnswerWithATextFieldThatIsNotUtf8IsReportedAsUndecodable)
     *resp = Page("1", "t\xff");
     return grpc::Status::OK;
   });
-  ProcessResult r = run({"alpha", "deployment", "list", "-p", "my_project"});
+  ProcessResult r = Run({"alpha", "deployment", "list", "-p", "my_project"});
   EXPECT_EQ(r.status, 4);
   EXPECT_EQ(r.out, Red("Encountered connection error: status code Internal: the service's answer "
                        "to " +
@@ -188,7 +188,7 @@ TEST_F(DeploymentTest, ErrorOnLaterPageKeepsEarlierPagesPrinted) {
     *resp = Page("1", "t1");
     return grpc::Status::OK;
   });
-  ProcessResult r = run({"alpha", "deployment", "list", "-p", "my_project", "--all"});
+  ProcessResult r = Run({"alpha", "deployment", "list", "-p", "my_project", "--all"});
   EXPECT_EQ(r.status, 4);
   EXPECT_THAT(r.out, HasSubstr("\"id\": \"1\""));
   EXPECT_THAT(r.out,
@@ -214,7 +214,7 @@ TEST_P(ListRepeatedTokenTest, StopsAtTheFirstRepeatedToken) {
     *resp = Page(id, next.at(req.page_token()));
     return grpc::Status::OK;
   });
-  ProcessResult r = run({"alpha", "deployment", "list", "-p", "my_project", "--all", "--json"});
+  ProcessResult r = Run({"alpha", "deployment", "list", "-p", "my_project", "--all", "--json"});
   EXPECT_EQ(r.status, 1) << r.out << r.err;
   std::vector<std::string> ids;
   std::istringstream lines(r.out);
@@ -267,7 +267,7 @@ class ListRefusedTest : public DeploymentTest, public ::testing::WithParamInterf
 TEST_P(ListRefusedTest, RefusedBeforeAnyConnection) {
   std::vector<std::string> args = {"alpha", "deployment", "list"};
   args.insert(args.end(), GetParam().args.begin(), GetParam().args.end());
-  ProcessResult r = run(args);
+  ProcessResult r = Run(args);
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.err, "");
   EXPECT_EQ(r.out, Red(GetParam().message));
@@ -312,7 +312,7 @@ struct EnumCase {
   std::vector<std::string> args;
   int view;
   int filter;
-  int pageSize;
+  int page_size;
 };
 void PrintTo(const EnumCase& c, std::ostream* os) { *os << ::testing::PrintToString(c.args); }
 
@@ -321,13 +321,13 @@ class ListEnumTest : public DeploymentTest, public ::testing::WithParamInterface
 TEST_P(ListEnumTest, SendsNumbersOfTheNamedValues) {
   std::vector<std::string> args = {"alpha", "deployment", "list", "-p", "my_project"};
   args.insert(args.end(), GetParam().args.begin(), GetParam().args.end());
-  ProcessResult r = run(args);
+  ProcessResult r = Run(args);
   EXPECT_EQ(r.status, 0) << r.out;
   auto requests = platform_.Requests(kListDeployments);
   ASSERT_EQ(requests.size(), 1u);
   EXPECT_EQ(requests[0].view(), GetParam().view);
   EXPECT_EQ(requests[0].deployment_stopped_status_filter(), GetParam().filter);
-  EXPECT_EQ(requests[0].page_size(), GetParam().pageSize);
+  EXPECT_EQ(requests[0].page_size(), GetParam().page_size);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -352,7 +352,7 @@ TEST_F(DeploymentTest, CreateSendsLaunchConfigByteForByteAndPrintsFinishedDeploy
   });
   const std::string bytes = "\xef\xbb\xbf\r\n\n{\"a\": 1}\r\n\n";
   std::string path = WriteFile("config.json", bytes);
-  ProcessResult r = run({"alpha", "deployment", "create", "-p", "my_project", "-n", "my_dep", "-c",
+  ProcessResult r = Run({"alpha", "deployment", "create", "-p", "my_project", "-n", "my_dep", "-c",
                          path, "--tag", "a,b", "--tag", "c"});
   EXPECT_EQ(r.status, 0) << r.out << r.err;
   EXPECT_EQ(r.out, White("{\n  \"id\": \"42\",\n  \"name\": \"my_dep\"\n}"));
@@ -375,7 +375,7 @@ TEST_F(DeploymentTest, CreateWithAHugeNegativeRequestTimeoutFailsAtOnce) {
     released.wait_for(std::chrono::seconds(30));
     return grpc::Status::OK;
   });
-  ProcessResult r = run({"alpha", "deployment", "create", "-p", "my_project", "-n", "my_dep", "-c",
+  ProcessResult r = Run({"alpha", "deployment", "create", "-p", "my_project", "-n", "my_dep", "-c",
                          WriteFile("config.json", "{}"), "--request-timeout=-500000h"});
   EXPECT_EQ(r.status, 4);
   EXPECT_THAT(r.out, HasSubstr("Encountered connection error: status code DeadlineExceeded: "));
@@ -388,7 +388,7 @@ TEST_F(DeploymentTest, CreateWithEmptyFileStillSendsLaunchConfig) {
     return grpc::Status::OK;
   });
   std::string path = WriteFile("empty.json", "");
-  ProcessResult r = run({"alpha", "deployment", "create", "-p", "pp_p", "-n", "nnn", "-c", path});
+  ProcessResult r = Run({"alpha", "deployment", "create", "-p", "pp_p", "-n", "nnn", "-c", path});
   EXPECT_EQ(r.status, 0) << r.out << r.err;
   EXPECT_EQ(r.out, White("{\n\n}"));
   auto requests = platform_.Requests(kCreateDeployment);
@@ -413,7 +413,7 @@ TEST_F(DeploymentTest, CreateRefusesUnreadableOrNonUtf8LaunchConfigWithoutSendin
   };
   for (const Case& c : cases) {
     ProcessResult r =
-        run({"alpha", "deployment", "create", "-p", "ppp", "-n", "nnn", "-c", c.path});
+        Run({"alpha", "deployment", "create", "-p", "ppp", "-n", "nnn", "-c", c.path});
     EXPECT_EQ(r.status, 1) << c.path;
     EXPECT_EQ(r.out, Red(c.message));
   }
@@ -429,7 +429,7 @@ TEST_F(DeploymentTest, CreateRefusesALaunchConfigLargerThanARequestMayBe) {
     paths.push_back((dir_ / "zero.json").string());
   }
   for (const std::string& path : paths) {
-    ProcessResult r = run({"alpha", "deployment", "create", "-p", "ppp", "-n", "nnn", "-c", path});
+    ProcessResult r = Run({"alpha", "deployment", "create", "-p", "ppp", "-n", "nnn", "-c", path});
     EXPECT_EQ(r.status, 1) << path;
     EXPECT_EQ(r.out, Red("The launch configuration file \"" + path +
                          "\" is larger than 4194304 bytes, the largest request the service "
@@ -474,7 +474,7 @@ TEST_F(DeploymentTest, CreateReadsALaunchConfigFromProcessSubstitution) {
 }
 
 TEST_F(DeploymentTest, CreateWithoutRequiredFlagsListsThemSorted) {
-  ProcessResult r = run({"alpha", "deployment", "create"});
+  ProcessResult r = Run({"alpha", "deployment", "create"});
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(
       r.out,
@@ -498,7 +498,7 @@ TEST_F(DeploymentTest, DeleteReportsOperationErrorWithCodeNumberAndDetails) {
     op->mutable_error()->set_message("deployment is busy");
     return grpc::Status::OK;
   });
-  ProcessResult r = run({"alpha", "deployment", "delete", "--id", "5"});
+  ProcessResult r = Run({"alpha", "deployment", "delete", "--id", "5"});
   EXPECT_EQ(r.status, 1);
   const std::string text = "Long running operation failed with error 9: deployment is busy ([])";
   EXPECT_EQ(r.err, Red(text));
@@ -511,7 +511,7 @@ TEST_F(DeploymentTest, NotFoundWhilePollingEndsWithCodeName) {
   platform_.HandleUnary(kGetOperation, [](const auto&, lro::Operation*) {
     return grpc::Status(grpc::StatusCode::NOT_FOUND, "no such operation");
   });
-  ProcessResult r = run({"alpha", "deployment", "delete", "-i", "5", "--json"});
+  ProcessResult r = Run({"alpha", "deployment", "delete", "-i", "5", "--json"});
   EXPECT_EQ(r.status, 1);
   EXPECT_THAT(r.out, MatchesPattern("\\{\"level\":\"error\",\"content\":\\{\"errorCode\":1,"
                                     "\"errorMessage\":\"Encountered an error during command "
@@ -528,7 +528,7 @@ TEST_F(DeploymentTest, TransientPollFailuresAreWarnedAndSurvived) {
     *op = DoneWithDeployment(d, "operations/x");
     return grpc::Status::OK;
   });
-  ProcessResult r = run({"alpha", "deployment", "delete", "-i", "9"});
+  ProcessResult r = Run({"alpha", "deployment", "delete", "-i", "9"});
   EXPECT_EQ(r.status, 0) << r.out << r.err;
   const std::string warning = Yellow(
       "Failed to get long running operation status: rpc error: code = Unavailable desc = try "
@@ -541,7 +541,7 @@ TEST_F(DeploymentTest, GrpcStatusErrorExitsWithFour) {
   platform_.HandleUnary(kListDeployments, [](const auto&, auto*) {
     return grpc::Status(grpc::StatusCode::PERMISSION_DENIED, "not <yours> & never");
   });
-  ProcessResult r = run({"alpha", "deployment", "list", "-p", "my_project", "--json"});
+  ProcessResult r = Run({"alpha", "deployment", "list", "-p", "my_project", "--json"});
   EXPECT_EQ(r.status, 4);
   EXPECT_THAT(r.out, HasSubstr("{\"errorCode\":4,\"errorMessage\":\"Encountered connection error: "
                                "status code PermissionDenied: not \\u003cyours\\u003e \\u0026 "

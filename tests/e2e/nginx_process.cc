@@ -130,7 +130,7 @@ NginxProcess::~NginxProcess() {
   }
 }
 
-std::string NginxProcess::url(int code) const {
+std::string NginxProcess::Url(int code) const {
   return fmt::format("https://127.0.0.1:{}/status/{}", port_, code);
 }
 

@@ -28,7 +28,7 @@ class NginxProcess {
   NginxProcess& operator=(const NginxProcess&) = delete;
 
   // https://127.0.0.1:<port>/status/<code>
-  std::string url(int code) const;
+  std::string Url(int code) const;
 
  private:
   TempDir dir_;

@@ -21,7 +21,7 @@ class ServiceTest : public ::testing::Test {
  protected:
   ServiceTest() { AnswerEveryMethodEmptyByDefault(platform_); }
 
-  ProcessResult run(std::vector<std::string> args) {
+  ProcessResult Run(std::vector<std::string> args) {
     args.push_back("--endpoint");
     args.push_back(platform_.target());
     return RunNimbo(args);
@@ -34,11 +34,11 @@ TEST_F(ServiceTest, HealthCheckPrintsStatusByNameInBothModes) {
     resp->set_status(daemonpb::UNHEALTHY);
     return grpc::Status::OK;
   });
-  ProcessResult human = run({"alpha", "service", "health-check"});
+  ProcessResult human = Run({"alpha", "service", "health-check"});
   EXPECT_EQ(human.status, 0);
   EXPECT_EQ(human.out, White("{\n  \"status\": \"UNHEALTHY\"\n}"));
 
-  ProcessResult json = run({"alpha", "service", "health-check", "--json"});
+  ProcessResult json = Run({"alpha", "service", "health-check", "--json"});
   EXPECT_EQ(json.status, 0);
   EXPECT_THAT(json.out,
               MatchesPattern("\\{\"level\":\"info\",\"content\":\\{\"status\":\"UNHEALTHY\"\\},"
@@ -55,7 +55,7 @@ TEST_F(ServiceTest, NegativeRequestTimeoutHasPassedAlready) {
     return grpc::Status::OK;
   });
   for (const std::string timeout : {"0s", "-1ns", "-500000h", "-2562047h"}) {
-    ProcessResult r = run({"alpha", "service", "health-check", "--request-timeout=" + timeout});
+    ProcessResult r = Run({"alpha", "service", "health-check", "--request-timeout=" + timeout});
     EXPECT_EQ(r.status, 4) << timeout;
     EXPECT_THAT(
         r.out, ::testing::HasSubstr("Encountered connection error: status code DeadlineExceeded: "))
@@ -88,8 +88,8 @@ TEST_F(ServiceTest, LocalModeNeverReadsTheRefreshTokenFile) {
 }
 
 TEST_F(ServiceTest, DefaultValuesPrintAnEmptyObject) {
-  EXPECT_EQ(run({"alpha", "service", "health-check"}).out, White("{\n\n}"));
-  ProcessResult json = run({"alpha", "service", "project-info", "--json"});
+  EXPECT_EQ(Run({"alpha", "service", "health-check"}).out, White("{\n\n}"));
+  ProcessResult json = Run({"alpha", "service", "project-info", "--json"});
   EXPECT_THAT(
       json.out,
       MatchesPattern("\\{\"level\":\"info\",\"content\":\\{\\},\"timestamp\":\"[^\"]+\"\\}\n"));
@@ -100,12 +100,12 @@ TEST_F(ServiceTest, ProjectInfoPrintsThePath) {
     resp->set_project_file_path("/home/dev/project/gridara.json");
     return grpc::Status::OK;
   });
-  EXPECT_EQ(run({"alpha", "service", "project-info"}).out,
+  EXPECT_EQ(Run({"alpha", "service", "project-info"}).out,
             White("{\n  \"projectFilePath\": \"/home/dev/project/gridara.json\"\n}"));
 }
 
 TEST_F(ServiceTest, CloudGuardFiresBeforeAnyConnection) {
-  ProcessResult r = run({"alpha", "service", "health-check", "--cloud"});
+  ProcessResult r = Run({"alpha", "service", "health-check", "--cloud"});
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.out, Red("Encountered an error during command execution: cannot run local 'service' "
                        "commands against the cloud environment"));
@@ -113,7 +113,7 @@ TEST_F(ServiceTest, CloudGuardFiresBeforeAnyConnection) {
 }
 
 TEST_F(ServiceTest, NoDiagnosticLineBelowTheServiceGroup) {
-  ProcessResult r = run({"alpha", "service", "health-check", "--log-level", "debug"});
+  ProcessResult r = Run({"alpha", "service", "health-check", "--log-level", "debug"});
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.err, "");
 }

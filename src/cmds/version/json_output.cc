@@ -14,7 +14,7 @@ using docgen::TopLevel;
 }  // namespace
 
 std::shared_ptr<const JsonOutput> VersionJsonOutput() {
-  static const auto output = [] {
+  static const auto kOutput = [] {
     auto example = std::make_shared<const versionGuaranteedOutput>("20190905.152225.e2810facc8");
     // The record's one data member, as the documentation sees it.
     ExampleValue structured =
@@ -26,7 +26,7 @@ std::shared_ptr<const JsonOutput> VersionJsonOutput() {
             TopLevel({Leaf("version", Kind::kString, "Current version of the nimbo executable.")}),
     });
   }();
-  return output;
+  return kOutput;
 }
 
 }  // namespace nimbo::cmds::version

@@ -19,7 +19,7 @@ using docgen::TopLevel;
 }  // namespace
 
 const std::vector<FieldInfo>& DeploymentFieldInfo() {
-  static const std::vector<FieldInfo> fields = [] {
+  static const std::vector<FieldInfo> kFields = [] {
     FieldInfo tag =
         Leaf("tag", Kind::kString, "Tags with which the deployment is currently marked.");
     tag.IsArray = true;
@@ -74,11 +74,11 @@ const std::vector<FieldInfo>& DeploymentFieldInfo() {
         StringLeaf("expiryTime", "Time the deployment will expire."),
     };
   }();
-  return fields;
+  return kFields;
 }
 
 const v1alpha1::Deployment& DeploymentStructuredExample() {
-  static const v1alpha1::Deployment example = [] {
+  static const v1alpha1::Deployment kExample = [] {
     v1alpha1::Deployment deployment;
     v1alpha1::Deployment* d = &deployment;
     d->set_id("deploymentId");
@@ -112,16 +112,16 @@ const v1alpha1::Deployment& DeploymentStructuredExample() {
     *d->mutable_expiry_time() = docgen::GetPlaceholderStopTime();
     return deployment;
   }();
-  return example;
+  return kExample;
 }
 
 std::shared_ptr<const JsonOutput> CreateDeploymentJsonOutput() {
-  static const auto output = std::make_shared<const JsonOutput>(JsonOutput{
+  static const auto kOutput = std::make_shared<const JsonOutput>(JsonOutput{
       .StructuredExample = ExampleValue::OfMessage(
           std::make_shared<const v1alpha1::Deployment>(DeploymentStructuredExample())),
       .Fields = TopLevel(DeploymentFieldInfo()),
   });
-  return output;
+  return kOutput;
 }
 
 std::shared_ptr<const JsonOutput> DeleteDeploymentJsonOutput() {
@@ -129,7 +129,7 @@ std::shared_ptr<const JsonOutput> DeleteDeploymentJsonOutput() {
 }
 
 std::shared_ptr<const JsonOutput> ListDeploymentJsonOutput() {
-  static const auto output = [] {
+  static const auto kOutput = [] {
     auto response = std::make_shared<v1alpha1::ListDeploymentsResponse>();
     *response->add_deployments() = DeploymentStructuredExample();
     response->set_next_page_token("12345");
@@ -141,7 +141,7 @@ std::shared_ptr<const JsonOutput> ListDeploymentJsonOutput() {
         }),
     });
   }();
-  return output;
+  return kOutput;
 }
 
 }  // namespace nimbo::cmds::alpha::deployment

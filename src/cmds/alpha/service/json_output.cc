@@ -15,7 +15,7 @@ using docgen::TopLevel;
 }  // namespace
 
 std::shared_ptr<const JsonOutput> HealthCheckJsonOutput() {
-  static const auto output = [] {
+  static const auto kOutput = [] {
     auto response = std::make_shared<corvane::gridd::daemon::HealthCheckResponse>();
     response->set_status(corvane::gridd::daemon::RUNNING);
     return std::make_shared<const JsonOutput>(JsonOutput{
@@ -25,11 +25,11 @@ std::shared_ptr<const JsonOutput> HealthCheckJsonOutput() {
                                        "UNKNOWN, STARTING, RUNNING, STOPPING.")}),
     });
   }();
-  return output;
+  return kOutput;
 }
 
 std::shared_ptr<const JsonOutput> ProjectInfoJsonOutput() {
-  static const auto output = [] {
+  static const auto kOutput = [] {
     auto response = std::make_shared<corvane::gridd::daemon::ProjectInfoResponse>();
     response->set_project_file_path("/root/path/to/your/project/gridara.json");
     return std::make_shared<const JsonOutput>(JsonOutput{
@@ -39,7 +39,7 @@ std::shared_ptr<const JsonOutput> ProjectInfoJsonOutput() {
                                  "instance of the Local API service.")}),
     });
   }();
-  return output;
+  return kOutput;
 }
 
 }  // namespace nimbo::cmds::alpha::service
