@@ -6,12 +6,12 @@
 
 #include "base/error.h"
 #include "google/longrunning/operations.pb.h"
-#include "rpc/operation_poller.h"
+#include "results/operation_poller.h"
 
 namespace nimbo::testing {
 
 // Answers each poll with the next scripted operation or failure, recording the names asked for.
-class ScriptedOperations : public rpc::OperationsClient {
+class ScriptedOperations : public results::OperationsClient {
  public:
   std::vector<std::variant<google::longrunning::Operation, Error>> answers;
   std::vector<std::string> names;

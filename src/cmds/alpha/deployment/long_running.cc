@@ -3,7 +3,7 @@
 #include "base/result.h"
 #include "external_protos/corvane/gridara/deployment/v1alpha1/deployment.pb.h"
 #include "google/longrunning/operations.pb.h"
-#include "rpc/response_handlers.h"
+#include "results/response_handlers.h"
 
 namespace nimbo::cmds::alpha::deployment {
 
@@ -19,12 +19,13 @@ Result<std::unique_ptr<google::protobuf::Message>> extractDeploymentFromResponse
 std::function<Error(cli::Command&, const google::protobuf::Message&)>
 createLongRunningOperationResponseHandler(globalopts::GlobalOpts* global_opts) {
   return [global_opts](cli::Command&, const google::protobuf::Message& response) -> Error {
-    Result<std::unique_ptr<rpc::OperationsClient>> client = rpc::CreateOperationClient(global_opts);
+    Result<std::unique_ptr<results::OperationsClient>> client =
+        results::CreateOperationClient(global_opts);
     if (!client.ok()) return client.error();
     const auto& operation = static_cast<const google::longrunning::Operation&>(response);
-    return rpc::GenericHandleLongRunningResponseAsJSON(operation, global_opts,
-                                                       rpc::DefaultPollingDuration,
-                                                       extractDeploymentFromResponse, **client);
+    return results::GenericHandleLongRunningResponseAsJSON(operation, global_opts,
+                                                           results::DefaultPollingDuration,
+                                                           extractDeploymentFromResponse, **client);
   };
 }
 

@@ -1,7 +1,7 @@
 #include "cmds/alpha/service/service.h"
 
 #include "cmds/method_deps.h"
-#include "rpc/response_handlers.h"
+#include "results/response_handlers.h"
 #include "schema/service_commands.h"
 
 namespace nimbo::cmds::alpha::service {
@@ -11,7 +11,7 @@ namespace {
 schema::MethodCommandDeps PrintingAnswer(globalopts::GlobalOpts* global_opts) {
   return BindMethodDeps(global_opts,
                         [global_opts](cli::Command&, const google::protobuf::Message& response) {
-                          return rpc::GenericHandleResponseAsJSON(response, global_opts);
+                          return results::GenericHandleResponseAsJSON(response, global_opts);
                         });
 }
 

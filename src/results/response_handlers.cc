@@ -1,4 +1,4 @@
-#include "rpc/response_handlers.h"
+#include "results/response_handlers.h"
 
 #include <fmt/format.h>
 
@@ -8,7 +8,7 @@
 
 #include "text/line_breaks.h"
 
-namespace nimbo::rpc {
+namespace nimbo::results {
 namespace {
 
 class ConnectionOperationsClient : public OperationsClient {
@@ -83,4 +83,4 @@ Error GenericHandleLongRunningResponseAsJSON(const google::longrunning::Operatio
   return GenericHandleResponseAsJSON(**result, global_opts);
 }
 
-}  // namespace nimbo::rpc
+}  // namespace nimbo::results

@@ -1,4 +1,4 @@
-#include "rpc/operation_poller.h"
+#include "results/operation_poller.h"
 
 #include <fmt/format.h>
 
@@ -11,7 +11,7 @@
 #include "base/interrupt.h"
 #include "text/line_breaks.h"
 
-namespace nimbo::rpc {
+namespace nimbo::results {
 namespace {
 
 // The poll in flight, for the interrupt watcher to cancel.
@@ -138,4 +138,4 @@ Result<google::longrunning::Operation> OperationPoller::Poll(
   }
 }
 
-}  // namespace nimbo::rpc
+}  // namespace nimbo::results

@@ -11,16 +11,17 @@
 #include "base/result.h"
 #include "globalopts/global_opts.h"
 #include "google/longrunning/operations.pb.h"
-#include "rpc/operation_poller.h"
+#include "results/operation_poller.h"
 
-namespace nimbo::rpc {
+namespace nimbo::results {
 
 // Prints the message as the command's result.
 Error GenericHandleResponseAsJSON(const google::protobuf::Message& message,
                                   globalopts::GlobalOpts* global_opts);
 
 // An operations client over a new connection made like the one that started the operation.
-Result<std::unique_ptr<OperationsClient>> CreateOperationClient(globalopts::GlobalOpts* global_opts);
+Result<std::unique_ptr<OperationsClient>> CreateOperationClient(
+    globalopts::GlobalOpts* global_opts);
 
 // Turns a finished operation's response (nullptr when it holds none) into the final result.
 using CastFn = std::function<Result<std::unique_ptr<google::protobuf::Message>>(
@@ -33,4 +34,4 @@ Error GenericHandleLongRunningResponseAsJSON(const google::longrunning::Operatio
                                              std::chrono::nanoseconds poll_interval,
                                              const CastFn& cast_fn, OperationsClient& client);
 
-}  // namespace nimbo::rpc
+}  // namespace nimbo::results

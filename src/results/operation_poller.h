@@ -12,7 +12,7 @@
 #include "google/longrunning/operations.pb.h"
 #include "log/logger.h"
 
-namespace nimbo::rpc {
+namespace nimbo::results {
 
 // The pause between two polls of a long-running operation.
 inline constexpr std::chrono::milliseconds DefaultPollingDuration{200};
@@ -66,4 +66,4 @@ class OperationPoller {
   std::chrono::nanoseconds poll_interval_;
 };
 
-}  // namespace nimbo::rpc
+}  // namespace nimbo::results

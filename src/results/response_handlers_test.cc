@@ -1,4 +1,4 @@
-#include "rpc/response_handlers.h"
+#include "results/response_handlers.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +11,7 @@
 #include "support/exit_called.h"
 #include "support/scripted_operations.h"
 
-namespace nimbo::rpc {
+namespace nimbo::results {
 namespace {
 
 using namespace std::chrono_literals;
@@ -145,4 +145,4 @@ TEST_F(LongRunningTest, FailuresEndTheCommandWithTheirTexts) {
 }
 
 }  // namespace
-}  // namespace nimbo::rpc
+}  // namespace nimbo::results

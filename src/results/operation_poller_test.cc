@@ -1,4 +1,4 @@
-#include "rpc/operation_poller.h"
+#include "results/operation_poller.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -20,7 +20,7 @@
 #include "support/platform.h"
 #include "support/scripted_operations.h"
 
-namespace nimbo::rpc {
+namespace nimbo::results {
 namespace {
 
 using namespace std::chrono_literals;
@@ -292,4 +292,4 @@ TEST_P(InterruptedWaitTest, SignalCancelsThePollInFlight) {
 }
 
 }  // namespace
-}  // namespace nimbo::rpc
+}  // namespace nimbo::results
