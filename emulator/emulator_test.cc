@@ -593,10 +593,11 @@ TEST_F(EmulatorTest, SetMethodsReplaceTheirLists) {
 
 TEST_F(EmulatorTest, ALaunchConfigOverTheReceiveLimitIsResourceExhausted) {
   if (testing::RunningUnderWine()) {
-    // Under Wine, a message of several megabytes between two gRPC endpoints that both run under
-    // Wine breaks the HTTP/2 stream ("Failed parsing HTTP/2"); the Windows server and the Windows
-    // client each exchange it with a Linux peer as they should.
-    GTEST_SKIP() << "multi-megabyte messages between two Wine endpoints break the stream";
+    // Under Wine, a gRPC end that sends a message of several megabytes (here the client's
+    // request) loses part of it whatever the peer, so the stream breaks ("Failed parsing HTTP/2")
+    // before the service sees the request; see tests/wine/big_message.cc for the reproduction
+    // and figures.
+    GTEST_SKIP() << "a multi-megabyte message sent under Wine breaks the stream";
   }
   Operation op;
   const std::string huge(5 * 1024 * 1024, 'x');

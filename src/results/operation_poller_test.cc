@@ -196,9 +196,11 @@ TEST_F(OperationPollerTest, LineBreaksOfTheServerStayInsideTheToolsLines) {
 
 TEST_F(OperationPollerTest, AnAnswerOverTheSizeLimitEndsTheWait) {
   if (testing::RunningUnderWine()) {
-    // Under Wine, a message of several megabytes between two gRPC endpoints that both run under
-    // Wine breaks the HTTP/2 stream before the size limit is seen.
-    GTEST_SKIP() << "multi-megabyte messages between two Wine endpoints break the stream";
+    // Under Wine, a gRPC end that sends a message of several megabytes (here the fake server's
+    // answer) loses part of it whatever the peer, so the stream breaks ("Stream removed") before
+    // the client's size limit is seen; see tests/wine/big_message.cc for the reproduction and
+    // figures.
+    GTEST_SKIP() << "a multi-megabyte message sent under Wine breaks the stream";
   }
   Operation big = Pending("operations/7");
   big.mutable_metadata()->set_value(std::string(5 << 20, 'x'));
