@@ -41,6 +41,12 @@ class Emulator {
   // host:port with the port actually bound.
   const std::string& endpoint() const { return endpoint_; }
 
+  // Waits at most `timeout` until `calls` calls are held back by their --latency; whether they
+  // are. Lets a caller know that a call has reached the emulator before it stops it.
+  bool WaitUntilHolding(int calls, std::chrono::milliseconds timeout) {
+    return faults_.WaitUntilHolding(calls, timeout);
+  }
+
   // Asks Wait to stop the server. Safe from any thread, also from inside a call.
   void RequestStop();
 

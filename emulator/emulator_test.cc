@@ -915,7 +915,8 @@ TEST_F(EmulatorFaultTest, LatencyHoldsBackTheAnswerButNotTheStop) {
   std::future<grpc::Status> held = std::async(std::launch::async, [&] {
     return CallEmpty(*stub_, "/corvane.gridd.daemon.DaemonService/GetProjectInfo");
   });
-  EXPECT_EQ(held.wait_for(std::chrono::milliseconds(100)), std::future_status::timeout);
+  EXPECT_TRUE(emulator_->WaitUntilHolding(1, std::chrono::seconds(30)));
+  EXPECT_EQ(held.wait_for(std::chrono::milliseconds(0)), std::future_status::timeout);
   emulator_.reset();
   EXPECT_TRUE(held.get().ok());  // answered as soon as the stop cut the wait short
 }

@@ -15,12 +15,15 @@ grpc::Status Faults::Before(grpc::ServerContext* context, const std::string& met
     const auto until = std::chrono::steady_clock::now() + latency->second;
     // gRPC tells of a cancelled call only when asked, so the wait looks every few milliseconds.
     constexpr auto kSlice = std::chrono::milliseconds(20);
+    ++holding_;
+    holding_changed_.notify_all();
     while (!stopped_ && !context->IsCancelled()) {
       const auto now = std::chrono::steady_clock::now();
       if (now >= until) break;
       stopped_changed_.wait_for(lock,
                                 std::min<std::chrono::steady_clock::duration>(until - now, kSlice));
     }
+    --holding_;
   }
   auto it = failures_.find(method);
   if (it == failures_.end() || it->second.empty()) return grpc::Status::OK;
@@ -36,6 +39,11 @@ void Faults::Stop() {
     stopped_ = true;
   }
   stopped_changed_.notify_all();
+}
+
+bool Faults::WaitUntilHolding(int calls, std::chrono::milliseconds timeout) {
+  std::unique_lock lock(mu_);
+  return holding_changed_.wait_for(lock, timeout, [&] { return holding_ >= calls; });
 }
 
 }  // namespace nimbo::emulator

@@ -29,6 +29,9 @@ class Faults {
   // Ends the waits of Before at once (the server is stopping).
   void Stop();
 
+  // Waits at most `timeout` until `calls` calls are being held back by Before; whether they are.
+  bool WaitUntilHolding(int calls, std::chrono::milliseconds timeout);
+
   // The status that create and delete operations finish with instead of their result.
   const std::optional<InjectedStatus>& operation_failure() const { return operation_failure_; }
 
@@ -36,6 +39,8 @@ class Faults {
   std::mutex mu_;
   std::condition_variable stopped_changed_;
   bool stopped_ = false;
+  int holding_ = 0;  // calls waiting out their latency in Before
+  std::condition_variable holding_changed_;
   std::map<std::string, std::deque<InjectedFailure>> failures_;  // what is left of each
   const std::map<std::string, std::chrono::nanoseconds> latencies_;
   const std::optional<InjectedStatus> operation_failure_;
