@@ -53,9 +53,9 @@ TEST(LineWriterTest, AStreamThatTakesNothingHoldsUpNoWriterAndDropsAreCounted) {
   std::ostream out(&gate);
   {
     LineWriter writer(out, /*capacity=*/3);
-    // The thread takes what waits and then waits on the stream; at most three more lines wait
-    // meanwhile and the rest are dropped. Were a Write to wait for the stream, the test would
-    // never get to open it.
+    // The thread takes what waits (three lines at most) and then waits on the stream; at most
+    // three more lines wait meanwhile and the rest are dropped. Were a Write to wait for the
+    // stream, the test would never get to open it.
     for (int i = 1; i <= 20; ++i) writer.Write("line " + std::to_string(i));
     gate.Open();
   }
@@ -75,7 +75,7 @@ TEST(LineWriterTest, AStreamThatTakesNothingHoldsUpNoWriterAndDropsAreCounted) {
   }
   EXPECT_EQ(written + dropped, 20u) << taken;
   EXPECT_GT(dropped, 0u) << taken;
-  EXPECT_LE(written, 4) << taken;
+  EXPECT_LE(written, 6) << taken;
   EXPECT_NE(taken.find(" log lines dropped here: standard error did not take them in time\n"),
             std::string::npos)
       << taken;
