@@ -62,6 +62,7 @@
 #include <string>
 
 #include "echo.grpc.pb.h"
+#include "echo_endpoint.h"
 
 namespace {
 
@@ -95,23 +96,9 @@ int main(int argc, char** argv) {
   int port = argc > 4 ? std::atoi(argv[4]) : 0;
 
   SizedEchoService service;
-  std::unique_ptr<grpc::Server> server;
-  if (mode != "call") {
-    grpc::ServerBuilder builder;
-    builder.AddListeningPort("127.0.0.1:" + std::to_string(port), grpc::InsecureServerCredentials(),
-                             &port);
-    if (kase == "request-64m") builder.SetMaxReceiveMessageSize(64 << 20);
-    builder.RegisterService(&service);
-    server = builder.BuildAndStart();
-    std::printf("listening on %d\n", port);
-    std::fflush(stdout);
-  }
-  if (mode == "serve") {
-    while (std::getchar() != EOF) {
-    }
-    server->Shutdown();
-    return 0;
-  }
+  const std::unique_ptr<grpc::Server> server =
+      echo_endpoint::Start(service, mode, port, kase == "request-64m" ? 64 << 20 : 0);
+  if (echo_endpoint::ServedUntilInputEnds(server.get(), mode)) return 0;
 
   auto stub = loopback_burst::Echo::NewStub(
       grpc::CreateChannel("127.0.0.1:" + std::to_string(port), grpc::InsecureChannelCredentials()));

@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "echo.grpc.pb.h"
+#include "echo_endpoint.h"
 
 namespace {
 
@@ -46,22 +47,8 @@ int main(int argc, char** argv) {
   int port = argc > 4 ? std::atoi(argv[4]) : 0;
 
   EchoService service;
-  std::unique_ptr<grpc::Server> server;
-  if (mode != "call") {
-    grpc::ServerBuilder builder;
-    builder.AddListeningPort("127.0.0.1:" + std::to_string(port), grpc::InsecureServerCredentials(),
-                             &port);
-    builder.RegisterService(&service);
-    server = builder.BuildAndStart();
-    std::printf("listening on %d\n", port);
-    std::fflush(stdout);
-  }
-  if (mode == "serve") {
-    while (std::getchar() != EOF) {
-    }
-    server->Shutdown();
-    return 0;
-  }
+  const std::unique_ptr<grpc::Server> server = echo_endpoint::Start(service, mode, port);
+  if (echo_endpoint::ServedUntilInputEnds(server.get(), mode)) return 0;
 
   auto stub = loopback_burst::Echo::NewStub(
       grpc::CreateChannel("127.0.0.1:" + std::to_string(port), grpc::InsecureChannelCredentials()));
