@@ -19,12 +19,25 @@ set(_nimbo_wine_env /usr/bin/env WINEPREFIX=${CMAKE_BINARY_DIR}/wine WINEDEBUG=-
 set(CMAKE_CROSSCOMPILING_EMULATOR ${_nimbo_wine_env} ${NIMBO_WINE})
 
 # Read by CTest before any test program is asked for its tests. The server stays up for a
-# minute after its last process, so a run stopped early does not leave it behind. The first
-# start makes the prefix, which takes several seconds.
-file(CONFIGURE OUTPUT ${CMAKE_BINARY_DIR}/wine_session.cmake CONTENT [=[
-execute_process(COMMAND @_nimbo_wine_env@ sh -c
-  "'@NIMBO_WINESERVER@' -p60 </dev/null >/dev/null 2>&1; '@NIMBO_WINE@' cmd /c exit </dev/null >/dev/null 2>&1")
-]=] @ONLY)
+# minute after its last process, so a run stopped early does not leave it behind. wineserver
+# cannot start without its prefix, so in a new build tree the first process makes the prefix
+# (several seconds) under a server that Wine starts itself, and that server stops 3 s after its
+# last process: it is waited out first. Left serving the run, it would stop whenever no test
+# process ran for 3 s, and a process starting just then would find its connection reset
+# ("wine client error:0: recvmsg: Connection reset by peer").
+file(CONFIGURE OUTPUT ${CMAKE_BINARY_DIR}/wine_session.cmake CONTENT [==[
+execute_process(COMMAND @_nimbo_wine_env@ sh -c [=[
+  exec </dev/null >/dev/null 2>&1
+  [ -d "$WINEPREFIX" ] || { '@NIMBO_WINE@' cmd /c exit; '@NIMBO_WINESERVER@' -w; }
+  '@NIMBO_WINESERVER@' -p60
+  status=$?
+  # 2: a server serves the prefix already (an earlier run's).
+  [ "$status" -eq 2 ] || exit "$status"
+]=] RESULT_VARIABLE status)
+if(NOT status EQUAL 0)
+  message(FATAL_ERROR "wineserver for the tests under Wine did not start (exit status ${status})")
+endif()
+]==] @ONLY)
 set_property(DIRECTORY ${CMAKE_SOURCE_DIR} APPEND PROPERTY TEST_INCLUDE_FILES
   ${CMAKE_BINARY_DIR}/wine_session.cmake)
 
