@@ -18,6 +18,7 @@ foreach(dir fmt nlohmann boost)
   file(CREATE_LINK /usr/include/${dir} ${_nimbo_host_headers}/${dir} SYMBOLIC)
 endforeach()
 target_include_directories(nimbo_deps SYSTEM INTERFACE ${_nimbo_host_headers})
+target_include_directories(nimbo_fmt SYSTEM PRIVATE ${_nimbo_host_headers})
 
 # Windows 10 and later; <windows.h> without the parts whose macros clash with Winsock, std::min,
 # generated enum values (the graphics header's ERROR) and protobuf's methods (the window
