@@ -21,9 +21,10 @@ set(CMAKE_CROSSCOMPILING_EMULATOR ${_nimbo_wine_env} ${NIMBO_WINE})
 # Read by CTest before any test program is asked for its tests. The server stays up for a
 # minute after its last process, so a run stopped early does not leave it behind. wineserver
 # cannot start without its prefix, so in a new build tree the first process makes the prefix
-# (several seconds) under a server that Wine starts itself, and that server stops 3 s after its
-# last process: it is waited out first. Left serving the run, it would stop whenever no test
-# process ran for 3 s, and a process starting just then would find its connection reset
+# (several seconds) under a server that Wine starts itself, which Debian's Wine starts with no
+# persistence: it is waited out first. Left serving the run, it would stop whenever no test
+# process happened to run, the next process would start a server again (seconds, with Wine's
+# services), and a process connecting just as one stopped would find its connection reset
 # ("wine client error:0: recvmsg: Connection reset by peer").
 file(CONFIGURE OUTPUT ${CMAKE_BINARY_DIR}/wine_session.cmake CONTENT [==[
 execute_process(COMMAND @_nimbo_wine_env@ sh -c [=[
